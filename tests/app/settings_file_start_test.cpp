@@ -138,15 +138,23 @@ TEST_F(SettingsFileAtStart, AFileThatIsNotReadOrNotSavedIsSaidInOneBox)
             TestApp app;
             app.module = (prog / "nimbolux").string();
             ASSERT_TRUE(app.InitInstance());
-            if (c.said) {
-                EXPECT_EQ(viewtest::RecordedBoxes().size(), 1u);
+            // The boxes about the settings file. This program folder holds only what the
+            // start needs: a picture or catalogue it lacks is said too, once in the process,
+            // by whichever start first meets it, and is not this case's concern.
+            std::vector<std::string> said, all;
+            for (const std::string& box : viewtest::RecordedBoxes()) {
+                all.push_back(box);
+                if (box.find(ini.string()) != std::string::npos)
+                    said.push_back(box);
             }
-            if (c.said && viewtest::RecordedBoxes().size() == 1) {
-                EXPECT_EQ(viewtest::RecordedBoxes()[0].rfind("The settings file " + ini.string() + " ", 0), 0u) << viewtest::RecordedBoxes()[0];
-                EXPECT_NE(viewtest::RecordedBoxes()[0].find(c.said), std::string::npos) << viewtest::RecordedBoxes()[0];
-                EXPECT_NE(viewtest::RecordedBoxes()[0].find("not saved"), std::string::npos) << viewtest::RecordedBoxes()[0];
-            } else if (!c.said) {
-                EXPECT_TRUE(viewtest::RecordedBoxes().empty()) << viewtest::RecordedBoxes().front();
+            std::string boxes;
+            for (const std::string& box : all)
+                boxes += "\n  " + box;
+            EXPECT_EQ(said.size(), c.said ? 1u : 0u) << boxes;
+            if (c.said && said.size() == 1) {
+                EXPECT_EQ(said[0].rfind("The settings file " + ini.string() + " ", 0), 0u) << said[0];
+                EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+                EXPECT_NE(said[0].find("not saved"), std::string::npos) << said[0];
             }
             app.Shutdown();
         }
