@@ -9,11 +9,14 @@
 #include "sky/smallbody_integration.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace asteroidsfx;
 
@@ -159,6 +162,79 @@ TEST(AsteroidEpoch, MovedElementsLieOnTheIntegratedOrbitOfTheListedOnes)
             At(listed.get(), jd, truth);
             At(precise.get(), jd, p);
             EXPECT_LT(ArcsecondsApart(p, truth, day, jd - day), 10.0) << days << " days";
+        }
+    }
+}
+
+// Bodies on orbits within a hair of a parabola, as the list would give them: one listed
+// beyond e = 0.99999 (a 37 500 AU, q 0.3 AU), falling in from 29 AU, lands on the
+// integrated orbit of its listed elements (its osculating orbit at the epoch: e 0.99987,
+// a 2 220 AU); one listed at e = 0.99999 whose osculating orbit at the epoch is within
+// 1e-5 of a parabola (e 0.999992) keeps its listed elements and epoch and is named as not
+// moved. The catalogue keeps single-precision elements: on a 2 200-AU orbit the last bit
+// of the mean anomaly is about a day of motion, and the record's float solution adds more
+// (measured: the precise orbit started from the description within 2.2" of the listed
+// elements' one over the spans, the record's place within 19").
+struct NearParabolic {
+    Listed listed;
+    bool moved;
+};
+const NearParabolic kNearParabolic[] = {
+    {{"2090 AA", 0, 37500.0, 0.999992, 10.0, 20.0, 30.0, -0.0006}, true},
+    {{"2090 AB", 1, 500.0, 0.99999, 10.0, 20.0, 30.0, 0.01}, false},
+};
+
+std::string Row(const Listed& l)
+{
+    char row[512];
+    std::snprintf(row, sizeof row,
+                  R"js(["       (%s)", "N", "15.0", null, null, null, null, null, "1", "59800", "%.17g", "%.17g", "%.17g", "%.17g", "%.17g", "%.17g", "%.17g", null, null, "COM"])js",
+                  l.name, l.e, l.a, l.a * (1.0 - l.e), l.i, l.node, l.peri, l.m);
+    return row;
+}
+
+TEST(AsteroidEpoch, NearParabolicOrbitsAreMovedOntoTheIntegratedOrbitOrKept)
+{
+    std::string rows;
+    std::vector<std::string> kept;
+    for (const NearParabolic& b : kNearParabolic) {
+        rows += (rows.empty() ? "" : ",\n") + Row(b.listed);
+        if (!b.moved)
+            kept.push_back(std::string("(") + b.listed.name + ")");
+    }
+    CatalogueScope cat(rows, kAsteroidCatalogueEpoch);
+    ASSERT_TRUE(cat.ok) << cat.error;
+    EXPECT_EQ(cat.files.notMoved, kept);
+    T_Asteroids layer;
+    ASSERT_EQ(layer.LoadCatalogue(), 1);
+    ASSERT_EQ(layer.Count(), std::size(kNearParabolic));
+    for (const NearParabolic& b : kNearParabolic) {
+        const Listed& l = b.listed;
+        SCOPED_TRACE(l.name);
+        AsteroidDescription d;
+        ASSERT_EQ(layer.GetDescription(l.builtIndex, &d), 1);
+        const SmallBodyElementRecord& rec = layer.Elements()[size_t(l.builtIndex)];
+        if (!b.moved) {
+            EXPECT_EQ(+d.epochDay, 2459800);
+            EXPECT_EQ(+rec.epochDay, 2459800);
+            EXPECT_EQ(d.e, float(l.e));
+            EXPECT_EQ(d.size, float(l.a));
+            EXPECT_EQ(d.m0, float(l.m * kDeg));
+            continue;
+        }
+        EXPECT_EQ(+d.epochDay, kEpochDay);
+        EXPECT_EQ(+rec.epochDay, kEpochDay);
+        RecordPtr listed = ListedOrbit(l, layer.m_eclToEqu);
+        for (const Span& s : kSpans) {
+            SCOPED_TRACE(s.days);
+            const double jd = kEpochDay + kEpochFraction + s.days;
+            const int32_t day = int32_t(std::floor(jd));
+            double truth[3], fast[3], described[3], v[3];
+            At(listed.get(), jd, truth);
+            PositionFromFastElements(day, jd - day, rec, fast, v);
+            ASSERT_EQ(layer.IntegratePosition(l.builtIndex, day, jd - day, described, v), 1);
+            EXPECT_LT(ArcsecondsApart(fast, truth, day, jd - day), 60.0);
+            EXPECT_LT(ArcsecondsApart(described, truth, day, jd - day), 5.0);
         }
     }
 }

@@ -162,6 +162,10 @@ bool IntegrateState(const double r0[3], const double v0[3], double day0, double 
     return ok;
 }
 
+// The eccentricity up to which the library's two-body routines (kepler, VectorToElements)
+// work with a and the mean anomaly; beyond it, with q and the time from perihelion.
+constexpr double kNearParabolicE = 0.99999;
+
 // The J2000 equator to the J2000 ecliptic, by the obliquity the readers use.
 const double* EquatorToEcliptic()
 {
@@ -184,7 +188,9 @@ bool MoveElementsToEpoch(const SmallBodyElements& in, double jd, SmallBodyElemen
     const double mu = GetPlanetGravity(10);
     const double a = in.q / (1.0 - in.e);
     OrbitalElements el{};
-    el.q = a;
+    // The library's two-body solution reads a as the first element up to e = 0.99999 and
+    // q beyond, with the time from perihelion as the mean anomaly over n.
+    el.q = in.e <= kNearParabolicE ? a : in.q;
     el.e = in.e;
     el.i = in.i;
     el.node = in.node;
@@ -208,7 +214,7 @@ bool MoveElementsToEpoch(const SmallBodyElements& in, double jd, SmallBodyElemen
     double e7[7];
     // The library gives a and the elliptic mean anomaly up to e = 0.99999 (q and another
     // anomaly beyond): an orbit that ends nearer a parabola is not moved.
-    if (VectorToElements(mu, r2, v2, e7) != 1 || !(e7[1] >= 0.0 && e7[1] <= 0.99999 && e7[0] > 0.0))
+    if (VectorToElements(mu, r2, v2, e7) != 1 || !(e7[1] >= 0.0 && e7[1] <= kNearParabolicE && e7[0] > 0.0))
         return false;
     for (double x : e7)
         if (!std::isfinite(x))
