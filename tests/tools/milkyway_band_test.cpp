@@ -213,6 +213,19 @@ TEST(MilkyWayBuild, AnEdgeThatCrossesASlicesEndIsFollowedNotCutAcross)
         {139.0, 9.0, true},   {142.5, 1.5, true},
         {142.5, 5.0, false},  // beyond the hook, north of the edge
     };
+    // Each slice's ends run straight from edge to edge: two of its points on each end line
+    // (more would draw the end line through the gap the edge goes round).
+    for (size_t k = 0; k < regions.size(); ++k) {
+        std::vector<double> l;
+        const Galactic first = ToGalactic(regions[k].ring[0]);
+        for (const SkyPointDeg& q : regions[k].ring)
+            l.push_back(first.l + Wrap180(ToGalactic(q).l - first.l));
+        l.pop_back();  // the closing point
+        const double west = *std::min_element(l.begin(), l.end()), east = *std::max_element(l.begin(), l.end());
+        auto on = [&](double end) { return std::count_if(l.begin(), l.end(), [&](double x) { return std::fabs(x - end) < 1e-6; }); };
+        EXPECT_EQ(on(west), 2) << "slice " << k << " from " << west;
+        EXPECT_EQ(on(east), 2) << "slice " << k << " to " << east;
+    }
     for (const auto& p : places) {
         int holding = 0;
         for (const MilkyWayRegion& r : regions) {

@@ -170,6 +170,48 @@ bool ReachesInto(const std::vector<SkyPointDeg>& ring, double a, double b)
     return false;
 }
 
+// How many times a ring crosses the line of galactic longitude l.
+int Crossings(const std::vector<SkyPointDeg>& ring, double l)
+{
+    int n = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+        auto side = [&](const SkyPointDeg& p) {
+            double d = std::fmod(GalacticLongitude(p) - l, 360.0);
+            if (d > 180)
+                d -= 360;
+            if (d <= -180)
+                d += 360;
+            return d;
+        };
+        const double a = side(ring[i]), b = side(ring[i + 1]);
+        n += std::fabs(a - b) < 180 && (a < 0) != (b < 0);
+    }
+    return n;
+}
+
+// The end of a slice nearest the longitude wanted (within half a slice) where each edge
+// crosses the slice's end lines once and no hole reaches them; the longitude wanted when
+// there is none.
+double CleanSliceEnd(const std::vector<std::vector<SkyPointDeg>>& edges,
+                     const std::vector<std::vector<SkyPointDeg>>& holes, double wanted)
+{
+    auto clean = [&](double l) {
+        for (const double at : {l - 0.5, l, l + 0.5})
+            for (const auto& edge : edges)
+                if (Crossings(edge, at) != 1)
+                    return false;
+        for (const auto& hole : holes)
+            if (ReachesInto(hole, l - 0.5, l + 0.5))
+                return false;
+        return true;
+    };
+    for (double d = 0; d < kMilkyWaySliceDegrees / 2; d += 0.5)
+        for (const double l : {wanted + d, wanted - d})
+            if (clean(l))
+                return l;
+    return wanted;
+}
+
 // A filled shape of straight patches along a closed ring.
 FigureItemSource RingShape(const std::vector<SkyPointDeg>& ring, double grey, const SkyPointDeg& reference)
 {
@@ -230,15 +272,23 @@ std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
             for (auto& ring : rings)
                 if (!GoesAround(ring))
                     holes.push_back(ring);
-            for (double a = -180; a < 180; a += kMilkyWaySliceDegrees) {
+            // Each slice ends where both edges cross its end line once and no hole reaches:
+            // the ends run straight from edge to edge through the band, never through a dark
+            // gap that an edge goes round or a hole (where the fill would draw the end line).
+            std::vector<double> ends;
+            for (double a = -180; a < 180; a += kMilkyWaySliceDegrees)
+                ends.push_back(CleanSliceEnd(edges, holes, a));
+            ends.push_back(ends.front() + 360);
+            for (size_t k = 0; k + 1 < ends.size(); ++k) {
                 // Neighbouring slices overlap by a degree, so that no seam shows between them.
+                const double a = ends[k] - 0.5, b = ends[k + 1] + 0.5;
                 MilkyWayRegion r;
                 r.grey = grey;
-                r.ring = BandSlice(edges[0], edges[1], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
+                r.ring = BandSlice(edges[0], edges[1], a, b);
                 if (r.ring.size() < 4)
                     throw std::runtime_error("mw: a slice of the band without both edges");
                 for (const auto& hole : holes)
-                    if (ReachesInto(hole, a - 0.5, a + kMilkyWaySliceDegrees + 0.5))
+                    if (ReachesInto(hole, a, b))
                         r.holes.push_back(hole);
                 regions.push_back(std::move(r));
             }
