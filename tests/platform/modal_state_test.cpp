@@ -132,6 +132,9 @@ protected:
     }
     void TearDown() override
     {
+        // No longer the application's main window first: destroying that one would post the
+        // end of the message loop, left waiting for whatever case runs next.
+        app.m_pMainWnd = nullptr;
         for (std::unique_ptr<CWnd>* w : {&book, &home, &disabledBefore, &stranger})
             if ((*w)->GetSafeHwnd())
                 (*w)->DestroyWindow();
