@@ -8,6 +8,7 @@
 #include "sky/smallbody_file.h"
 #include "sky/smallbody_integration.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,26 @@ struct Span {
 };
 const Span kSpans[] = {{0, 0.5}, {-14, 1.0}, {30, 2.0}, {-30, 2.0}, {90, 10.0}, {-90, 10.0}};
 
+// Round the epoch, the catalogue record's two-body place (what the sky draws) and the
+// layer's precise orbit started from the body's description lie on the listed elements'
+// integrated orbit, each within the span's tolerance or the floor given (arcseconds).
+void ExpectOnTheListedOrbit(T_Asteroids& layer, int32_t index, IntegrationRecord* listed, double recordFloor = 0.0,
+                            double describedFloor = 0.0)
+{
+    const SmallBodyElementRecord& rec = layer.Elements()[size_t(index)];
+    for (const Span& s : kSpans) {
+        SCOPED_TRACE(s.days);
+        const double jd = kEpochDay + kEpochFraction + s.days;
+        const int32_t day = int32_t(std::floor(jd));
+        double truth[3], fast[3], described[3], v[3];
+        At(listed, jd, truth);
+        PositionFromFastElements(day, jd - day, rec, fast, v);
+        ASSERT_EQ(layer.IntegratePosition(index, day, jd - day, described, v), 1);
+        EXPECT_LT(ArcsecondsApart(fast, truth, day, jd - day), std::max(s.tolerance, recordFloor));
+        EXPECT_LT(ArcsecondsApart(described, truth, day, jd - day), std::max(s.tolerance, describedFloor));
+    }
+}
+
 // A catalogue of the three built with its elements moved to the epoch: every record
 // holds the epoch, the two-body places the sky and the information windows take from it
 // lie on the listed elements' integrated orbit round the epoch (2026 December 18 among
@@ -143,17 +164,7 @@ TEST(AsteroidEpoch, MovedElementsLieOnTheIntegratedOrbitOfTheListedOnes)
         EXPECT_EQ(+rec.epochDay, kEpochDay);
         EXPECT_EQ(+rec.epochFraction, kEpochFraction);
         RecordPtr listed = ListedOrbit(l, layer.m_eclToEqu);
-        for (const Span& s : kSpans) {
-            SCOPED_TRACE(s.days);
-            const double jd = kEpochDay + kEpochFraction + s.days;
-            const int32_t day = int32_t(std::floor(jd));
-            double truth[3], fast[3], described[3], v[3];
-            At(listed.get(), jd, truth);
-            PositionFromFastElements(day, jd - day, rec, fast, v);
-            ASSERT_EQ(layer.IntegratePosition(int32_t(k), day, jd - day, described, v), 1);
-            EXPECT_LT(ArcsecondsApart(fast, truth, day, jd - day), s.tolerance);
-            EXPECT_LT(ArcsecondsApart(described, truth, day, jd - day), s.tolerance);
-        }
+        ExpectOnTheListedOrbit(layer, int32_t(k), listed.get());
         RecordPtr precise = DescribedOrbit(d, layer.m_eclToEqu);
         for (const double days : {365.0, -365.0}) {
             const double jd = kEpochDay + kEpochFraction + days;
@@ -225,17 +236,7 @@ TEST(AsteroidEpoch, NearParabolicOrbitsAreMovedOntoTheIntegratedOrbitOrKept)
         EXPECT_EQ(+d.epochDay, kEpochDay);
         EXPECT_EQ(+rec.epochDay, kEpochDay);
         RecordPtr listed = ListedOrbit(l, layer.m_eclToEqu);
-        for (const Span& s : kSpans) {
-            SCOPED_TRACE(s.days);
-            const double jd = kEpochDay + kEpochFraction + s.days;
-            const int32_t day = int32_t(std::floor(jd));
-            double truth[3], fast[3], described[3], v[3];
-            At(listed.get(), jd, truth);
-            PositionFromFastElements(day, jd - day, rec, fast, v);
-            ASSERT_EQ(layer.IntegratePosition(l.builtIndex, day, jd - day, described, v), 1);
-            EXPECT_LT(ArcsecondsApart(fast, truth, day, jd - day), 60.0);
-            EXPECT_LT(ArcsecondsApart(described, truth, day, jd - day), 5.0);
-        }
+        ExpectOnTheListedOrbit(layer, l.builtIndex, listed.get(), 60.0, 5.0);
     }
 }
 
