@@ -75,23 +75,37 @@ private:
     CCommandHistory* m_history;
 };
 
-// Owner, position type, centre-on object and time of one document into another.
-void CopyPlaceAndTime(CNX3Doc& from, CNX3Doc& to)
+// Owner and position type of one document into another.
+void CopyPlace(CNX3Doc& from, CNX3Doc& to)
 {
     int32_t type = 0, index = 0;
     from.GetPositionOwner(type, index);
     to.SetPositionOwner(type, index, 1);
     to.SetPositionType(from.GetPositionType(), 1);
-    from.GetCenterOn(type, index, 1);
-    to.SetCenterOn(type, index);
 }
 
+// The object one document is centred on (none included, never the object that merely
+// stands nearest the middle of its view) into another, when they differ: centring again
+// on the same object would turn the view back onto it.
+void CopyCenterOn(CNX3Doc& from, CNX3Doc& to)
+{
+    int32_t type = 0, index = 0, toType = 0, toIndex = 0;
+    from.GetCenterOn(type, index, 0);
+    to.GetCenterOn(toType, toIndex, 0);
+    if (type != toType || index != toIndex)
+        to.SetCenterOn(type, index);
+}
+
+// The time, when it differs: setting a time lets a centred object go when nothing is in
+// the frame.
 void CopyTime(CNX3Doc& from, CNX3Doc& to)
 {
-    int32_t jd = 0;
-    double fraction = 0;
+    int32_t jd = 0, toJd = 0;
+    double fraction = 0, toFraction = 0;
     from.GetTimeValue(jd, fraction);
-    to.SetTimeValue(jd, fraction, 1);
+    to.GetTimeValue(toJd, toFraction);
+    if (jd != toJd || fraction != toFraction)
+        to.SetTimeValue(jd, fraction, 1);
 }
 
 }  // namespace
@@ -260,7 +274,8 @@ void CFiltersSheet::CopyDocumentState()
     CNX3Doc& from = *m_pDoc;
     CNX3Doc& to = *m_pWorkDoc;
     to.CopyViewingState(from);
-    CopyPlaceAndTime(from, to);
+    CopyPlace(from, to);
+    CopyCenterOn(from, to);
     to.SetDirectionType(from.GetDirectionType());
     double lon = 0, lat = 0, dist = 0;
     from.GetPositionValue(lon, lat, dist);
@@ -273,6 +288,9 @@ void CFiltersSheet::CopyDocumentState()
     to.SetRollRefPlane(from.GetRollRefPlane());
     to.SetRollAngle(from.UpdateRollAngle());
     to.SetZoomValue(from.GetZoomValue());
+    // Setting the place and the time above lets the copy's centred object go: the copy
+    // starts centred on what the document is.
+    CopyCenterOn(from, to);
 }
 
 BOOL CFiltersSheet::OnInitDialog()
@@ -512,8 +530,10 @@ void CFiltersSheet::OnOK()
     m_pDoc->GetDisplaySettings() = m_pWorkDoc->GetDisplaySettings();
     {
         SuspendHistory quiet(m_pDoc);
-        CopyPlaceAndTime(*m_pWorkDoc, *m_pDoc);
+        // The time before the centre, so that the document ends centred as the copy is.
+        CopyPlace(*m_pWorkDoc, *m_pDoc);
         CopyTime(*m_pWorkDoc, *m_pDoc);
+        CopyCenterOn(*m_pWorkDoc, *m_pDoc);
     }
     m_pDoc->Refresh(nullptr, 0, nullptr);
 }

@@ -98,6 +98,102 @@ TEST_F(FilterBox, OkWithoutAChangeStillAddsAnEmptyFilterGroup)
     EXPECT_EQ(std::string(history.GetAt(history.GetCurrent())).rfind("{FILTER\n;", 0), 0u);
 }
 
+namespace {
+
+// Where the document looks from and at, and when.
+struct Place {
+    int32_t centerType = 0, centerIndex = 0, ownerType = 0, ownerIndex = 0, positionType = 0, jd = 0;
+    double fraction = 0, lon = 0, lat = 0, dist = 0, ra = 0, dec = 0;
+};
+
+Place PlaceOf(CNX3Doc& d)
+{
+    Place p;
+    d.GetCenterOn(p.centerType, p.centerIndex, 0);
+    d.GetPositionOwner(p.ownerType, p.ownerIndex);
+    p.positionType = d.GetPositionType();
+    d.GetTimeValue(p.jd, p.fraction);
+    d.GetPositionValue(p.lon, p.lat, p.dist);
+    d.GetDirectionValue(p.ra, p.dec);
+    return p;
+}
+
+void ExpectSamePlace(const Place& a, const Place& b)
+{
+    EXPECT_EQ(a.centerType, b.centerType);
+    EXPECT_EQ(a.centerIndex, b.centerIndex);
+    EXPECT_EQ(a.ownerType, b.ownerType);
+    EXPECT_EQ(a.ownerIndex, b.ownerIndex);
+    EXPECT_EQ(a.positionType, b.positionType);
+    EXPECT_EQ(a.jd, b.jd);
+    EXPECT_NEAR(a.fraction, b.fraction, 1e-9);
+    EXPECT_NEAR(a.lon, b.lon, 1e-9);
+    EXPECT_NEAR(a.lat, b.lat, 1e-9);
+    EXPECT_NEAR(a.dist, b.dist, 1e-9);
+    EXPECT_NEAR(a.ra, b.ra, 1e-7);
+    EXPECT_NEAR(a.dec, b.dec, 1e-7);
+}
+
+struct CentreCase {
+    const char* what;
+    int32_t type, index;
+};
+const CentreCase kCentreCases[] = {
+    {"a planet looked at", OBJ_BODY, 5},   // Saturn, its moons about it in the frame
+    {"a star looked at", OBJ_STAR, 9},
+    {"nothing centred", OBJ_NONE, -1},
+};
+
+}  // namespace
+
+// The box changes what the sky shows, not where the view looks: OK with nothing changed
+// keeps the centred object (or none), the place, the time and the direction.
+TEST_F(FilterBox, OkWithoutAChangeKeepsTheCentredObjectPlaceTimeAndDirection)
+{
+    for (const CentreCase& c : kCentreCases) {
+        SCOPED_TRACE(c.what);
+        doc->SetCenterOn(c.type, c.index);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(5);
+        const Place before = PlaceOf(*doc);
+        ASSERT_EQ(before.centerType, c.type);
+        ASSERT_EQ(before.centerIndex, c.index);
+        ASSERT_TRUE(Open([&](CFiltersSheet& s) {
+            // The working copy starts looking at what the document looks at.
+            ExpectSamePlace(PlaceOf(*s.GetWorkDoc()), before);
+            s.OnOK();
+        }));
+        ExpectSamePlace(PlaceOf(*doc), before);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(5);
+        ExpectSamePlace(PlaceOf(*doc), before);
+    }
+}
+
+// A centre or a time that a page sets in the working copy reaches the document on OK.
+TEST_F(FilterBox, OkCarriesACentreAndATimeSetInTheBoxToTheDocument)
+{
+    for (const CentreCase& c : kCentreCases) {
+        SCOPED_TRACE(c.what);
+        doc->SetCenterOn(c.type, c.index);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(5);
+        int32_t jd = 0;
+        double fraction = 0;
+        doc->GetTimeValue(jd, fraction);
+        ASSERT_TRUE(Open([&](CFiltersSheet& s) {
+            s.GetWorkDoc()->SetTimeValue(jd + 3, 0.25, 1);
+            s.GetWorkDoc()->SetCenterOn(OBJ_BODY, 10);   // the Sun
+            s.OnOK();
+        }));
+        const Place after = PlaceOf(*doc);
+        EXPECT_EQ(after.centerType, OBJ_BODY);
+        EXPECT_EQ(after.centerIndex, 10);
+        EXPECT_EQ(after.jd, jd + 3);
+        EXPECT_NEAR(after.fraction, 0.25, 1e-9);
+    }
+}
+
 TEST_F(FilterBox, CancelLeavesTheDocumentAndItsHistoryAndRemembersThePage)
 {
     CCommandHistory& history = *doc->GetHistory();
