@@ -246,9 +246,10 @@ TEST(UserFolders, ARunWithNoHomeAndNoRuntimeFolderUsesOneSocketNameAndTakesItWhe
         if (path.rfind(shared + "/", 0) == 0)
             fs::remove(path, ec);   // a failed case leaves nothing in the shared folder
     }
+    // The folder the runs made holds their start lock besides the sockets they took.
     std::error_code ec;
     if (!sharedWasThere)
-        fs::remove(shared, ec);
+        fs::remove_all(shared, ec);
 }
 
 // On the usual desktop (a home and a runtime folder of the user's, so that the run makes
