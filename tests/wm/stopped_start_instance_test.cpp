@@ -76,7 +76,7 @@ const char kWaits[] = ": this start waits for it to show its window, for up to 6
 
 }  // namespace
 
-TEST(WindowManager, StartsBehindACopyStoppedInItsStartLeaveOneCopyAndTheStoppedCopyHandsOverToIt)
+TEST(WindowManager, StartsBehindACopyStoppedInItsStartEndNamingItAndALaterStartHandsOverToIt)
 {
     constexpr int kLater = 4;
     Session s("nx-wm-instance-");
