@@ -121,7 +121,7 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
     EXPECT_EQ(lyra[0].second, "SET DIRECTION CENTERON 5 51;");
     EXPECT_EQ(LinksOf("find_constellations_english", "Lyre (Lyra)").size(), 2u);
     const auto vega = LinksOf("find_stars", "Vega");
-    ASSERT_EQ(vega.size(), 5u);
+    ASSERT_EQ(vega.size(), 4u);
     EXPECT_EQ(vega[0].second.rfind("SET DIRECTION CENTERON 2 ", 0), 0u);
     EXPECT_EQ(Commands(LinksOf("find_stars_BSC5", "HR 7001 (Vega)")), Commands(vega));
     EXPECT_EQ(Commands(LinksOf("find_stars_BFN", "Alpha Lyr (Vega)")), Commands(vega));
@@ -141,6 +141,39 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
         ASSERT_TRUE(index.Open((kIndex + c.stem + ".kwd").c_str(), UsesNaturalOrder(c.stem)));
         EXPECT_GE(index.GetCount(), c.least) << c.stem;
         EXPECT_LE(index.GetCount(), c.most) << c.stem;
+    }
+}
+
+// Ephemerides are offered for what the Ephemerides dialog opens on: the Sun, the planets
+// but the Earth, the moons, asteroids and comets; never for stars, deep-sky objects or
+// constellations, where the dialog would only say that none are available.
+TEST_F(BuiltFindIndexes, EphemeridesAreOfferedOnlyWhereTheyExist)
+{
+    const struct {
+        const char* stem;
+        const char* name;
+        bool ephemerides;
+    } cases[] = {
+        {"find_planets", "Sun", true},         {"find_planets", "Jupiter", true},
+        {"find_planets", "Earth", false},      {"find_moons", "Io", true},
+        {"find_asteroids", "Ceres (1)", true}, {"find_comets", "Halley (1P)", true},
+        {"find_stars", "Vega", false},         {"find_stars_BSC5", "HR 7001 (Vega)", false},
+        {"find_deepsky_m", "M 31 (Andromeda Nebula)", false},
+        {"find_deepsky", "Great Orion Nebula (M 42)", false},
+        {"find_all", "Earth", false},          {"find_all", "Mars", true},
+        {"find_all", "M 42 (Great Orion Nebula)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stem) + ": " + c.name);
+        const auto links = LinksOf(c.stem, c.name);
+        ASSERT_FALSE(links.empty());
+        bool offered = false;
+        for (const auto& l : links) {
+            const bool opens = l.second.rfind("LOAD DIALOG EPHEMER ", 0) == 0;
+            EXPECT_EQ(opens, l.first.rfind("Ephemerides for ", 0) == 0) << l.first;
+            offered = offered || opens;
+        }
+        EXPECT_EQ(offered, c.ephemerides);
     }
 }
 

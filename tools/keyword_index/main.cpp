@@ -15,6 +15,7 @@
 #include "filters/kwindexwriter.h"
 #include "filters/recordfiles.h"
 #include "filters/topicfile.h"
+#include "framework/calendar.h"
 #include "framework/codes.h"
 #include "framework/constellationfiles.h"
 #include "framework/searchspace.h"
@@ -169,6 +170,10 @@ private:
         if (o.family != Family::Constellation) {
             topics.push_back(m_topics.AddTopic(int(TopicKind::Information), m_topics.AddLine("LOAD DIALOG INFO", ref), 1));
             topics.push_back(m_topics.AddTopic(int(TopicKind::Report), m_topics.AddLine("LOAD DIALOG REPORT", ref), 1));
+        }
+        // Ephemerides exist for what moves about the Sun and for the Sun, not for the
+        // Earth the observer stands on nor for stars and deep-sky objects.
+        if ((o.family == Family::Body && !IsEarth(o.type, o.id)) || o.family == Family::SmallBody) {
             topics.push_back(
                 m_topics.AddTopic(int(TopicKind::Ephemerides), m_topics.AddLine("LOAD DIALOG EPHEMER", ref), 1));
         }
