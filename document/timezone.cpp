@@ -23,16 +23,59 @@ long OffsetAt(std::time_t s)
     return localtime_r(&s, &t) ? t.tm_gmtoff : 0;
 }
 
-// The date and hour of a switch as the standard clock shows them, as a weekday rule.
-SystemZoneDate StandardClockDate(std::time_t instant, long standard)
+// The switch date (0 h, a Julian day of universal time) of a rule in a year.
+double RuleDate(const DstRule& rule, int year)
+{
+    if (rule.m_calendarDate == 1) return CivilToJulianDay(year, rule.m_month, rule.m_day);
+    double jd = CivilToJulianDay(year, rule.m_month, 1);
+    int32_t day = int32_t(std::floor(jd));
+    double fraction = jd - day;
+    ResolveDstDate(rule, day, fraction);
+    return day + fraction;
+}
+
+// The instant a weekday rule on the standard clock names in a year.
+std::time_t RuleInstant(const SystemZoneDate& d, int year, long standard)
+{
+    const double date = RuleDate(DstRule{1995, d.month, d.dayOfWeek, d.day, d.hour, 0}, year);
+    return std::time_t(std::llround((date - 2440587.5) * 86400.0)) + d.hour * 3600L - standard;
+}
+
+// The weekday rule, on the standard clock, of a change of offset from `before` to `after`
+// at `instant`. A law may name a day the weekday rules cannot ("the Sunday on or after the
+// 2nd"): such a change is the weekday that many days earlier, as the n-th or last of the
+// month, with its hour that many days later (the first Saturday at 24 h). Of the rules that
+// name this year's instant, the one that also names the most of the next 27 years' changes
+// (every calendar the years go through) is taken, the plain n-th or last weekday before a
+// shifted one.
+SystemZoneDate StandardClockRule(std::time_t instant, long standard, long before, long after)
 {
     const std::time_t clock = instant + standard;
     std::tm t{};
     gmtime_r(&clock, &t);
-    const int month = t.tm_mon + 1;
-    int week = (t.tm_mday - 1) / 7 + 1;
-    if (t.tm_mday + 7 > DaysOfMonth(t.tm_year + 1900, month)) week = 5;
-    return SystemZoneDate{0, int16_t(month), int16_t(t.tm_wday), int16_t(week), int16_t(t.tm_hour)};
+    const int year = t.tm_year + 1900, month = t.tm_mon + 1;
+    SystemZoneDate best{};
+    int bestScore = -1;
+    for (int shift = 0; shift < 7 && t.tm_mday - shift >= 1; ++shift) {
+        const int mday = t.tm_mday - shift;
+        const int16_t weekday = int16_t((t.tm_wday - shift + 7) % 7);
+        const int16_t hour = int16_t(t.tm_hour + 24 * shift);
+        int16_t weeks[2];
+        int count = 0;
+        if (mday + 7 > DaysOfMonth(year, month)) weeks[count++] = 5;
+        if (mday <= 28) weeks[count++] = int16_t((mday - 1) / 7 + 1);
+        for (int i = 0; i < count; ++i) {
+            const SystemZoneDate rule{0, int16_t(month), weekday, weeks[i], hour};
+            int score = 0;
+            for (int later = 1; later < 28; ++later) {
+                // The change within the hour the rule names (a change at minutes past it too).
+                const std::time_t at = RuleInstant(rule, year + later, standard);
+                score += OffsetAt(at - 1) == before && OffsetAt(at + 3599) == after;
+            }
+            if (score > bestScore) best = rule, bestScore = score;
+        }
+    }
+    return best;
 }
 
 // The C library's zone: the standard offset and, when the zone keeps daylight
@@ -54,6 +97,7 @@ bool ReadCLibraryZone(SystemZoneInfo& info)
 
     long standard = OffsetAt(start);
     std::time_t forward = 0, back = 0;
+    long forwardFrom = 0, forwardTo = 0, backFrom = 0, backTo = 0;
     bool haveForward = false, haveBack = false;
     for (std::time_t t = start; t < end; t += 86400) {
         const long before = OffsetAt(t), after = OffsetAt(t + 86400);
@@ -65,14 +109,14 @@ bool ReadCLibraryZone(SystemZoneInfo& info)
             const std::time_t mid = lo + (hi - lo) / 2;
             (OffsetAt(mid) == before ? lo : hi) = mid;
         }
-        if (after > before && !haveForward) forward = hi, haveForward = true;
-        if (after < before && !haveBack) back = hi, haveBack = true;
+        if (after > before && !haveForward) forward = hi, forwardFrom = before, forwardTo = after, haveForward = true;
+        if (after < before && !haveBack) back = hi, backFrom = before, backTo = after, haveBack = true;
     }
     info = SystemZoneInfo{};
     info.bias = int32_t(-standard / 60);
     if (!haveForward || !haveBack) return true;  // standard date month 0: no daylight saving
-    info.daylightDate = StandardClockDate(forward, standard);
-    info.standardDate = StandardClockDate(back, standard);
+    info.daylightDate = StandardClockRule(forward, standard, forwardFrom, forwardTo);
+    info.standardDate = StandardClockRule(back, standard, backFrom, backTo);
     return true;
 }
 
@@ -82,17 +126,6 @@ DstRule RuleFromSystemDate(const SystemZoneDate& d, int16_t hour)
 {
     if (d.year == 0) return DstRule{1995, d.month, d.dayOfWeek, d.day, hour, 0};
     return DstRule{d.year, d.month, d.day, 0, hour, 1};
-}
-
-// The switch date (0 h, a Julian day of universal time) of a rule in a year.
-double RuleDate(const DstRule& rule, int year)
-{
-    if (rule.m_calendarDate == 1) return CivilToJulianDay(year, rule.m_month, rule.m_day);
-    double jd = CivilToJulianDay(year, rule.m_month, 1);
-    int32_t day = int32_t(std::floor(jd));
-    double fraction = jd - day;
-    ResolveDstDate(rule, day, fraction);
-    return day + fraction;
 }
 
 // Returns whether the rules are the system's (daylight saving from the first to the second).

@@ -65,7 +65,9 @@ struct ZonePlace {
 // The system's zone in the form the system reports it: UTC = local + bias
 // (minutes); a standard date of month 0 means no daylight saving; year 0
 // marks a weekday rule (dayOfWeek, day = week 1-5). The date and hour of
-// both switches are read on the standard clock.
+// both switches are read on the standard clock; an hour past 23 puts the
+// switch on a later day (a change on the Sunday on or after the 2nd at 0 h is
+// the first Saturday at 24 h).
 struct SystemZoneDate {
     int16_t year, month, dayOfWeek, day, hour;
 };

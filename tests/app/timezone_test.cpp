@@ -342,13 +342,13 @@ long GmtOffsetAt(std::time_t s)
 }
 
 // The instants (first second of the new offset) at which the C library's zone changes its
-// offset within the local calendar year that holds `now`.
-std::vector<std::time_t> OffsetChanges(std::time_t now)
+// offset within the local calendar year that holds `now`, or as many years later.
+std::vector<std::time_t> OffsetChanges(std::time_t now, int yearsLater = 0)
 {
     std::tm local{};
     localtime_r(&now, &local);
     std::tm jan{};
-    jan.tm_year = local.tm_year;
+    jan.tm_year = local.tm_year + yearsLater;
     jan.tm_mday = 1;
     jan.tm_isdst = -1;
     const std::time_t start = std::mktime(&jan);
@@ -366,9 +366,10 @@ std::vector<std::time_t> OffsetChanges(std::time_t now)
 }
 }  // namespace
 
-// The system's zone gives, at every moment of the year it was read in, the offset the C
-// library gives for that moment: the summer of either hemisphere, the hour of each change,
-// wherever on the Earth the observer stands.
+// The system's zone gives, at every moment of the year it was read in and of the years
+// after, the offset the C library gives for that moment: the summer of either hemisphere,
+// the day and hour of each change (a change on "the Sunday on or after the 2nd" of a month
+// too, whichever weekday the month starts on), wherever on the Earth the observer stands.
 TEST(Timezone, SystemZoneOffsetsAreTheCLibrarys)
 {
     SetSystemZoneReader(nullptr);
@@ -377,13 +378,16 @@ TEST(Timezone, SystemZoneOffsetsAreTheCLibrarys)
     for (const char* name : zones) {
         ZoneEnvironment tz(name);
         const std::time_t now = std::time(nullptr);
-        const std::vector<std::time_t> changes = OffsetChanges(now);
-        ASSERT_EQ(changes.size(), 2u) << name;
         std::vector<std::time_t> moments;
-        for (std::time_t c : changes) moments.insert(moments.end(), {c - 60, c + 60});
-        moments.push_back(changes[0] - 40 * 86400L);
-        moments.push_back(changes[0] + (changes[1] - changes[0]) / 2);
-        moments.push_back(changes[1] + 40 * 86400L);
+        // This year and the next seven: a month starts on each weekday in some of them.
+        for (int later = 0; later < 8; ++later) {
+            const std::vector<std::time_t> changes = OffsetChanges(now, later);
+            ASSERT_EQ(changes.size(), 2u) << name << ", " << later << " years later";
+            for (std::time_t c : changes) moments.insert(moments.end(), {c - 60, c + 60});
+            moments.push_back(changes[0] - 40 * 86400L);
+            moments.push_back(changes[0] + (changes[1] - changes[0]) / 2);
+            moments.push_back(changes[1] + 40 * 86400L);
+        }
         for (double latitude : latitudes) {
             ZonePlace place;
             place.observerLatitude = place.homeLatitude = latitude * kDeg;
