@@ -65,7 +65,10 @@ TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndEndsNamingO
         const bool ended = third.WaitFor(milliseconds(150000) * kWaitScale);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         const std::string log = nxshot::ReadText(s.Dir() / "third.log");
-        ASSERT_TRUE(ended) << "the third start runs beside the hung copy:\n" << log;
+        ASSERT_TRUE(ended) << (s.ProgramEnded() ? "the hung copy ended while the third start waited (wait status " +
+                                                      std::to_string(s.ProgramStatus()) + "):\n"
+                                                : std::string("the third start runs beside the hung copy:\n"))
+                           << log;
         EXPECT_TRUE(WIFEXITED(third.status) && WEXITSTATUS(third.status) == 1) << log;
         EXPECT_GE(seconds, 60.0) << log;
         EXPECT_EQ(WindowsOf(s, third.pid, "Nimbolux 3", false), 0) << log;

@@ -117,7 +117,11 @@ TEST(WindowManager, StartsBehindACopyStoppedInItsStartEndNamingItAndALaterStartH
     std::string all;
     for (int i = 0; i < kLater; ++i)
         all += "start " + std::to_string(i) + ":\n" + logOf(i);
-    ASSERT_TRUE(allEnded) << "a start runs beside the stopped copy:\n" << all;
+    // Something outside the case may end the stopped copy (then a start rightly takes its place).
+    ASSERT_TRUE(allEnded) << (s.ProgramEnded() ? "the stopped copy ended while the starts waited (wait status " +
+                                                     std::to_string(s.ProgramStatus()) + "):\n"
+                                               : std::string("a start runs beside the stopped copy:\n"))
+                          << all;
     EXPECT_GE(seconds, 60.0);
     EXPECT_TRUE(MainWindowOwners(s).empty()) << all;
     for (int i = 0; i < kLater; ++i) {
