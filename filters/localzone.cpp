@@ -74,12 +74,13 @@ void LocalZoneFields::Load(const TimeZoneRecord& zone, double latitude)
     startYear = std::abs(int(zone.m_first.m_year));
     bc = zone.m_first.m_year < 1 ? 1 : 0;
     form = zone.m_first.m_calendarDate == 1 ? 1 : 0;
-    const bool north = latitude >= 0;
+    const bool north = zone.m_startFirst || latitude >= 0;
     LoadSide(from, north ? zone.m_first : zone.m_second, form);
     LoadSide(to, north ? zone.m_second : zone.m_first, form);
     Recompute();
     read.valid = true;
     read.fromIsFirst = north;
+    read.startFirst = zone.m_startFirst;
     read.from = north ? zone.m_first : zone.m_second;
     read.to = north ? zone.m_second : zone.m_first;
     read.fromShown = from;
@@ -187,7 +188,7 @@ void LocalZoneFields::Store(TimeZoneRecord& zone) const
         };
         side(fromRule, read.from, from, read.fromShown);
         side(toRule, read.to, to, read.toShown);
-        if (!formChanged && from.month == read.fromShown.month && to.month == read.toShown.month)
+        if (read.startFirst || (!formChanged && from.month == read.fromShown.month && to.month == read.toShown.month))
             fromFirst = read.fromIsFirst;
         else
             fromFirst = fromRule.m_month <= toRule.m_month;
@@ -197,6 +198,7 @@ void LocalZoneFields::Store(TimeZoneRecord& zone) const
     zone.m_second = fromFirst ? toRule : fromRule;
     zone.m_first.m_hour = firstHour;
     zone.m_second.m_hour = secondHour;
+    zone.m_startFirst = read.valid && read.startFirst;
 }
 
 void CommitLocalZone(CNX3Doc* doc, const LocalZoneFields& fields)
@@ -213,6 +215,7 @@ void CommitLocalZone(CNX3Doc* doc, const LocalZoneFields& fields)
     if (zone.m_daylightSaving != 0 && year < zone.m_first.m_year)
         zone.m_daylightSaving = 2;
     doc->SetTimeZone(2, &zone);
+    doc->m_timeZone.m_startFirst = zone.m_startFirst;   // given values are taken as the user's
     doc->GetUtcOffset();   // the switch instants of the document's year
     doc->Refresh(nullptr, 0, nullptr);
 }

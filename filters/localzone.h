@@ -39,12 +39,14 @@ struct LocalZoneFields {
     struct Read {
         bool valid = false;
         bool fromIsFirst = true;
+        bool startFirst = false;   // the system's rules: the start of daylight saving first
         DstRule from{}, to{};
         Side fromShown, toShown;
         int startYear = 0, bc = 0, form = 0;
     } read;
 
-    // From the document's record; latitude (radians) decides which rule is "From".
+    // From the document's record. "From" is the rule that starts daylight saving: of the
+    // system's rules the first, of rules the user gave the one latitude (radians) names.
     void Load(const TimeZoneRecord& zone, double latitude);
     // The dates of both sides in the start year (a date that does not exist runs on into
     // the next month); then the sides show what the calendar made of them, and showing
@@ -55,7 +57,9 @@ struct LocalZoneFields {
     // Writes the zone, the daylight flag and the two rules, the rules' hours staying as
     // they are in the record. Of rules that were read, a field the dialog shows is written
     // only when it was changed, and what it cannot show stays as read; the rules keep
-    // their order unless a month was changed. Else the earlier month goes first.
+    // their order unless a month was changed. Else the earlier month goes first. The
+    // system's rules stay the system's: "From" first, the start of daylight saving wherever
+    // the observer stands.
     void Store(TimeZoneRecord& zone) const;
 };
 

@@ -5,6 +5,7 @@
 #include "filters/popuplist.h"
 #include "panels/fieldedits.h"
 #include "panels/timeui.h"
+#include "tests/filters/prefs_zone_env.h"
 #include "tests/filters/rule_menus.h"
 #include "tests/panels/running_panels.h"
 #include "tests/support/after_init.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -358,4 +360,46 @@ TEST_F(ZoneDialog, WeeksAndDaysChosenFromTheRuleMenusAreKeptByOk)
             EXPECT_EQ(shown(d, pick.field), pick.item) << "reopened: " << pick.submenu << " " << pick.item;
         d.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+// A zone taken from the system names the start of its summer first, whichever hemisphere
+// the zone and the observer are in: the dialog shows that rule as "From", and OK without a
+// change keeps the offsets the C library gives in the middle of winter and of summer.
+TEST_F(ZoneDialog, TheSystemsRulesShowTheirStartAsFromAndOkKeepsTheirOffsets)
+{
+    constexpr double kDeg = 3.14159265358979323846 / 180;
+    const struct {
+        const char* zone;
+        double latitude;
+    } cases[] = {
+        {"America/Santiago", -33.4}, {"America/Santiago", 51.5}, {"Europe/Berlin", 51.5}, {"Europe/Berlin", -33.4},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.zone) + ", observer at latitude " + std::to_string(c.latitude);
+        ZoneEnvironment tz(c.zone);
+        doc->SetPositionValue(10 * kDeg, c.latitude * kDeg, 0.001, 1);
+        doc->SetTimeZone(0, nullptr);
+        const DstRule start = doc->m_timeZone.m_first;
+        ASSERT_EQ(doc->m_timeZone.m_daylightSaving, 1) << what;
+        OpenFromTimePanel([&](CSetLocalZoneDialog& d) {
+            EXPECT_EQ(d.GetFields().from.month + 1, start.m_month) << what;
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        for (const int month : {0, 6}) {
+            std::tm noon{};
+            noon.tm_year = local.tm_year;
+            noon.tm_mon = month;
+            noon.tm_mday = 15;
+            noon.tm_hour = 12;
+            const std::time_t s = timegm(&noon);
+            std::tm there{};
+            localtime_r(&s, &there);
+            const double jd = 2440587.5 + double(s) / 86400.0;
+            const int32_t day = int32_t(std::floor(jd));
+            EXPECT_EQ(doc->GetUtcOffsetAt(day, jd - day), there.tm_gmtoff / 3600.0f) << what << ", month " << month + 1;
+        }
+    }
 }
