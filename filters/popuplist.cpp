@@ -1,6 +1,8 @@
 #include "filters/popuplist.h"
 #include "document/framelink.h"
 
+#include <algorithm>
+
 namespace {
 
 void SetListOpen(int open)
@@ -35,6 +37,36 @@ private:
     HWND m_list = nullptr;
     bool m_wasActive = false;
 };
+
+// The field a list drops from: the owner's child whose bottom right corner is the list's top
+// right corner (the well the list opens under); empty when there is none.
+CRect FieldAbove(CWnd* owner, const RECT& list)
+{
+    CRect field(list.right, list.top, list.right, list.top);
+    if (!owner || !owner->GetSafeHwnd())
+        return field;
+    for (CWnd* child = owner->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        child->GetWindowRect(&r);
+        if (r.bottom == list.top && r.right == list.right && r.Height() > field.Height())
+            field = r;
+    }
+    return field;
+}
+
+// Places a list of its size whole on the screen: below its field where it fits, else above
+// the field when there is more room there; then moved in from the screen's edges.
+void FitOnScreen(RECT* rect, const CRect& field)
+{
+    const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    int x = rect->left, y = rect->top;
+    if (y + h > screenH && field.top > screenH - y)
+        y = field.top - h;
+    x = std::max(0, std::min(x, screenW - w));
+    y = std::max(0, std::min(y, screenH - h));
+    *rect = {x, y, x + w, y + h};
+}
 
 }  // namespace
 
@@ -77,6 +109,9 @@ BOOL CPopupListWnd::Create(CWnd* owner, RECT* rect)
         m_pFrame->MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         MoveWindow(0, 0, client.Width(), whole);
     }
+    // Whole on the screen, beside the field it drops from.
+    FitOnScreen(rect, FieldAbove(owner, *rect));
+    m_pFrame->MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     // The list takes the keys: its frame becomes the active window, as the focus moving to
     // a window of another frame makes it.
     frame->SetList(m_hWnd);

@@ -16,7 +16,9 @@ float TimeZoneTable(int row);
 
 class CPopupListWnd : public CListBox {
 public:
-    // rect: screen coordinates; its bottom is changed to the height the list took.
+    // rect: screen coordinates, the list's top right corner at the bottom right corner of
+    // the field it drops from; it is changed to the place the list took: its height whole
+    // rows, above the field when there is no room below, moved in from the screen's edges.
     BOOL Create(CWnd* owner, RECT* rect);
     // Closes the list (the frame and the list go; the object deletes itself).
     void Close();
