@@ -575,6 +575,51 @@ TEST_F(PrintedBodies, GlobesGoIntoTheReducedSurfaceAndMarkItUsed)
     EXPECT_EQ(legend.m_surfaceUsed, 0);
 }
 
+// A body drawn by its layer goes onto the white surface as painted, standing in a patch of
+// the night sky that reaches two pixels beyond its disc, so that a bright edge shows on
+// the paper; beyond that patch the surface stays white.
+TEST_F(PrintedBodies, ABodyStandsInARimOfNightSkyOnTheWhiteSurface)
+{
+    ASSERT_EQ(legend.CreatePrintSurface(PixelFormat::Rgb565, SIZE{200, 150}), 1);
+    if (legend.m_pPrintSurface->GetPixelFormat() != PixelFormat::Rgb565)
+        GTEST_SKIP() << "the display gives no 5-6-5 surface";
+    legend.m_pPrintSurface->Clear(RGB(255, 255, 255));
+    legend.m_viewState = PaperView(200, 150, 60.0);
+    settings.m_planetsOn = 1;
+    settings.m_bodyOptions[0][5] = 3;
+    SkyItem& jupiter = Add(6, 5, 100, 75);  // the surface's (100, 75): reduced five times
+    jupiter.m_magnitude = -2.0f;
+    jupiter.m_radius = 5.0f;  // its disc on the surface too: the chart is five frames, reduced five times
+    PaperCanvas paper(1000, 750);
+    sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, nullptr, 0);
+    EXPECT_EQ(legend.m_surfaceUsed, 1);
+
+    RasterInfo r;
+    ASSERT_EQ(legend.m_pPrintSurface->Lock(0, r), 1);
+    auto pixel = [&r](int x, int y) {
+        uint16_t v;
+        std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
+        return v;
+    };
+    int painted = 0, sky = 0, white = 0, other = 0;
+    for (int y = 60; y < 90; ++y)
+        for (int x = 85; x < 115; ++x) {
+            const double d = std::hypot(x + 0.5 - 100, y + 0.5 - 75);
+            const uint16_t v = pixel(x, y);
+            if (d < 3)
+                painted += v != 0 && v != 0xFFFF;  // the body's own colour
+            else if (d > 5.3 && d < 6.8)
+                sky += v == 0;  // the rim beyond its disc
+            else if (d > 7.3)
+                (v == 0xFFFF ? white : other) += 1;
+        }
+    legend.m_pPrintSurface->Unlock();
+    EXPECT_GT(painted, 20) << "the body as its layer paints it";
+    EXPECT_GT(sky, 30) << "night sky round its disc";
+    EXPECT_EQ(other, 0) << "white paper beyond the rim";
+    EXPECT_GT(white, 500);
+}
+
 // A moon's label that the screen writes over its planet's globe (a deep zoom) is written
 // over the globe on paper too, not hidden by the picture put down after it: printed with
 // and without the label, the chart differs in black ink on the globe.
