@@ -14,18 +14,15 @@ using namespace nxshot;
 
 TEST(Screenshot, TheTestDialogOnAnXServer)
 {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty())
+    if (FindOnPath("Xvfb").empty())
         GTEST_SKIP() << "no Xvfb on this machine";
     const ScratchDir scratch("nx-dialog-shot");
     const fs::path dir = scratch.path;
 
-    Child server;
-    const std::string number = StartServer(xvfb, server, dir / "xvfb.log", "1024x768x24");
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.log");
-    // This process becomes the server's client: the toolkit starts with the first window.
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // This process is the server's client: the toolkit starts with the first window.
+    std::string error;
+    const std::string number = ProcessServer(&error);
+    ASSERT_FALSE(number.empty()) << error;
 
     const std::string data = std::string(NX_TEST_DATA) + "/platform";
     const std::string bundle = (dir / "test.nxr").string();

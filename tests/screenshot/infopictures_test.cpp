@@ -37,15 +37,12 @@ protected:
     InfoPictures() : InfoWindowFixture("nx_infopictures_") {}
     void SetUp() override
     {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty())
+        if (FindOnPath("Xvfb").empty())
             GTEST_SKIP() << "no Xvfb on this machine";
-        scratch = std::make_unique<ScratchDir>("nx-infopictures");
-        number = StartServer(xvfb, server, scratch->path / "xvfb.log", "1920x1080x24");
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(scratch->path / "xvfb.log");
         // This process is the server's client: the toolkit starts with the program's first window.
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::string error;
+        number = ProcessServer(&error);
+        ASSERT_FALSE(number.empty()) << error;
         x = std::make_unique<nxshot::Display>(":" + number);
         ASSERT_TRUE(x->Ok());
         // The logo and the start screen, shown at the first start on a screen, are closed
@@ -64,8 +61,6 @@ protected:
     {
         InfoWindowFixture::TearDown();
         x.reset();
-        server.End();
-        scratch.reset();
     }
 
 
@@ -99,8 +94,6 @@ protected:
         return shot;
     }
 
-    std::unique_ptr<ScratchDir> scratch;
-    Child server;
     std::string number;
     std::unique_ptr<nxshot::Display> x;
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -316,6 +317,39 @@ inline std::string StartServer(const std::string& xvfb, Child& server, const fs:
     while (server.pid > 0 && ::poll(&pfd, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     ::close(fds[0]);
+    return number;
+}
+
+// The X server of this process's own windows, with one 1920x1080 24-bit screen; its number,
+// or empty (the error says why). The toolkit connects to a server once, with the process's
+// first window, and keeps that connection to the end of the process: a server of a case's
+// own would leave the next case's windows on a connection to a server that is gone. So the
+// cases that show windows of this process share one server, started by the first of them
+// and pointed to by DISPLAY from then on. It ends with the process (the end of its parent
+// ends it), after the toolkit's last use of it.
+inline std::string ProcessServer(std::string* error = nullptr)
+{
+    static const std::string xvfb = FindOnPath("Xvfb");
+    static std::unique_ptr<ScratchDir> folder;
+    static std::string number;
+    if (!number.empty() || xvfb.empty()) {
+        if (error && xvfb.empty())
+            *error = "no Xvfb on this machine";
+        return number;
+    }
+    if (!folder)
+        folder = std::make_unique<ScratchDir>("nx-process-server");
+    Child* server = new Child;   // never ended here: see above
+    number = StartServer(xvfb, *server, folder->path / "xvfb.log", "1920x1080x24");
+    if (number.empty()) {
+        if (error)
+            *error = "Xvfb did not start: " + ReadText(folder->path / "xvfb.log");
+        server->End();
+        delete server;
+        return {};
+    }
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     return number;
 }
 } // namespace nxshot
