@@ -2,11 +2,14 @@
 // timer or a script closing it): the menu goes with it, and the run ends with nothing
 // chosen instead of with a menu that no longer exists.
 #include "platform/afx.h"
+#include "platform/gui_internal.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 TEST(MenuPopup, AnOwnerThatGoesWhileItsMenuIsOpenEndsTheMenuWithNothingChosen)
 {
@@ -14,6 +17,14 @@ TEST(MenuPopup, AnOwnerThatGoesWhileItsMenuIsOpenEndsTheMenuWithNothingChosen)
     LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH));
     ASSERT_TRUE(owner.CreateEx(0, cls, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
     const HWND handle = owner.GetSafeHwnd();
+    // The menu opens over the active owner, as a right click on it opens it. Until then the
+    // window system may still deliver what earlier windows left: the activation of a window
+    // gone meanwhile leaves the program with no active window, and that closes open menus.
+    QWidget* const shownOwner = NXWin(handle)->widget->window();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (QApplication::activeWindow() != shownOwner && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), shownOwner);
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
     ASSERT_TRUE(menu.AppendMenu(MF_STRING, 7, "Text"));
