@@ -353,6 +353,10 @@ LRESULT CHypertextWindows::BeforeNavigate(NavigateRequest* request)
             return 1;
         if (scheme == "gtour") {
             request->cancel = 1;
+            // A link that fills the request may have been cut short, its title taking the
+            // place of the flags after it: it is refused whole rather than half read.
+            if (url.size() >= sizeof request->url - 1)
+                return 1;
             m_linkArgument = argument.c_str();
             std::snprintf(m_tourArgument, sizeof m_tourArgument, "%s", argument.c_str());
             if (FrameLink* f = Frame())

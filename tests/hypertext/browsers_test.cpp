@@ -351,6 +351,21 @@ TEST_F(Browsers, LinkSchemesAreHandledBeforeAPageShows)
     EXPECT_EQ(Report(dict, "GTour:%20MEDIA:Tours:Solar.gtr;%20Solar%20%20tour%41;0;1;", cancel), 1);
     EXPECT_EQ(cancel, 1);
     EXPECT_STREQ(host->LinkArgument(), " MEDIA:Tours:Solar.gtr; Solar  tour%41;0;1;");
+    // A link as long as the request holds is taken whole; one that fills it, cut short
+    // where its flags were, is refused: nothing of it is taken.
+    for (const size_t length : {sizeof(NavigateRequest::url) - 2, sizeof(NavigateRequest::url) - 1,
+                                sizeof(NavigateRequest::url) + 40}) {
+        SCOPED_TRACE(length);
+        const std::string head = "gtour:MEDIA:Tours:Solar.gtr;", flags = ";1;0;";
+        const std::string link = head + std::string(length - head.size() - flags.size(), 'T') + flags;
+        const std::string before = (LPCSTR)host->LinkArgument();
+        EXPECT_EQ(Report(dict, link, cancel), 1);
+        EXPECT_EQ(cancel, 1);
+        if (length < sizeof(NavigateRequest::url) - 1)
+            EXPECT_EQ((LPCSTR)host->LinkArgument(), link.substr(6));
+        else
+            EXPECT_EQ((LPCSTR)host->LinkArgument(), before) << "a cut link was taken";
+    }
 
     // popup: the dictionary passes its filter and the page shown, the manual neither.
     g_HypertextJoinLog.clear();
