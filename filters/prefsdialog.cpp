@@ -253,7 +253,14 @@ void CPreferencesDialog::OnFollowSystem()
         place.observerLongitude = place.homeLongitude = p.m_homeLongitude;
         place.observerLatitude = place.homeLatitude = p.m_homeLatitude;
         TimeZoneRecord unused{};
-        ::SetTimeZone(3, p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond, place, unused);
+        DstRule start{}, end{};
+        ::SetTimeZone(3, p.m_zoneHours, p.m_daylightSaving, start, end, place, unused);
+        // The system gives the start of daylight saving first; the record holds the earlier
+        // month first (the home's hemisphere tells which starts it), each switch with its
+        // own hour.
+        const bool startFirst = start.m_month <= end.m_month;
+        p.m_dstFirst = startFirst ? start : end;
+        p.m_dstSecond = startFirst ? end : start;
         p.m_timeZoneIndex = -1;
         LoadZoneFromPreferences();
         // The system's rules are not what the settings file held: OK writes them in the

@@ -333,39 +333,6 @@ TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
     }
 }
 
-namespace {
-long GmtOffsetAt(std::time_t s)
-{
-    std::tm t{};
-    localtime_r(&s, &t);
-    return t.tm_gmtoff;
-}
-
-// The instants (first second of the new offset) at which the C library's zone changes its
-// offset within the local calendar year that holds `now`, or as many years later.
-std::vector<std::time_t> OffsetChanges(std::time_t now, int yearsLater = 0)
-{
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::tm jan{};
-    jan.tm_year = local.tm_year + yearsLater;
-    jan.tm_mday = 1;
-    jan.tm_isdst = -1;
-    const std::time_t start = std::mktime(&jan);
-    std::vector<std::time_t> changes;
-    for (std::time_t t = start; t < start + 366 * 86400L; t += 86400) {
-        if (GmtOffsetAt(t) == GmtOffsetAt(t + 86400)) continue;
-        std::time_t lo = t, hi = t + 86400;
-        while (hi - lo > 1) {
-            const std::time_t mid = lo + (hi - lo) / 2;
-            (GmtOffsetAt(mid) == GmtOffsetAt(lo) ? lo : hi) = mid;
-        }
-        changes.push_back(hi);
-    }
-    return changes;
-}
-}  // namespace
-
 // The system's zone gives, at every moment of the year it was read in and of the years
 // after, the offset the C library gives for that moment: the summer of either hemisphere,
 // the day and hour of each change (a change on "the Sunday on or after the 2nd" of a month

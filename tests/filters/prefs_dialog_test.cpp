@@ -88,6 +88,7 @@ protected:
         p.m_dstFirst = DstRule{1996, 3, 0, 5, 2, 0};
         p.m_dstSecond = DstRule{1996, 10, 0, 5, 3, 0};
         p.ComputeRadians();
+        m_fixture = p;
     }
     void TearDown() override
     {
@@ -126,6 +127,7 @@ protected:
     static void Click(CWnd& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
     PreferencesRecord m_saved{};
+    PreferencesRecord m_fixture{};   // the record as the fixture set it
     std::string m_dir, m_ini;
     ZoneEnvironment m_zone{"EST5EDT"};   // the system's zone five hours west
     int (*m_savedFind)(CWnd*, double&, double&, double&) = nullptr;
@@ -272,6 +274,47 @@ TEST_F(PreferencesDialog, FollowSystemStatusTakesTheSystemsZoneAndGreysTheFields
         d.SendMessage(WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(g_Preferences.m_followSystemZone, 0);
+}
+
+// "Follow system status" puts the system's rules into the record at once, in the record's
+// own order (the earlier month first, each switch with its own hour): the home zone the
+// record gives, read by the home's hemisphere, has the C library's offset just before and
+// just after each change of the year, after OK and after Cancel alike.
+TEST_F(PreferencesDialog, FollowSystemStatusGivesTheRecordTheSystemsOffsets)
+{
+    const struct {
+        const char* zone;
+        int16_t south;
+    } cases[] = {{"America/Santiago", 1}, {"Europe/Berlin", 0}};
+    for (const auto& c : cases) {
+        for (const int button : {IDOK, IDCANCEL}) {
+            const std::string what = std::string(c.zone) + (button == IDOK ? ", OK" : ", Cancel");
+            ZoneEnvironment tz(c.zone);
+            PreferencesRecord& p = g_Preferences;
+            p = m_fixture;
+            p.m_homeSouth = c.south;
+            p.ComputeRadians();
+            Open([&](CPreferencesDialog& d) {
+                d.CheckDlgButton(2070, BST_CHECKED);
+                Click(d, 2070);
+                d.SendMessage(WM_COMMAND, UINT(button), 0);
+            });
+            TimeZoneRecord home{p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond};
+            ZonePlace place;
+            place.observerOnEarth = false;
+            place.homeLatitude = p.m_homeLatitude;
+            DstCache cache;
+            const std::vector<std::time_t> changes = OffsetChanges(std::time(nullptr));
+            ASSERT_EQ(changes.size(), 2u) << what;
+            for (const std::time_t change : changes)
+                for (const std::time_t s : {change - 60, change + 60}) {
+                    const double jd = 2440587.5 + double(s) / 86400.0;
+                    const int32_t day = int32_t(std::floor(jd));
+                    EXPECT_EQ(GetUtcOffsetAt(home, cache, place, day, jd - day), GmtOffsetAt(s) / 3600.0f)
+                        << what << ", " << (s < change ? "before" : "after") << " the change at " << change;
+                }
+        }
+    }
 }
 
 TEST_F(PreferencesDialog, TheMapOpensOnceAndItsOptionsAndFoundHeightAreSaved)
