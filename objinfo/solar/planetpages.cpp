@@ -5,12 +5,15 @@
 #include "framework/objectnames.h"
 #include "objinfo/framepaint.h"
 #include "objinfo/objectinfo.h"
+#include "objinfo/solar/ringsmoons.h"
 #include "objinfo/solar/solarstrip.h"
 #include "objinfo/stars/starspace.h"
 #include "panels/controls.h"
 #include "res/resids.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -151,12 +154,76 @@ CPlanetRingsMoonsPage::~CPlanetRingsMoonsPage()
     m_pPicture->Release();
 }
 
+std::vector<CPlanetRingsMoonsPage::Label> CPlanetRingsMoonsPage::Labels(int body, CDC* dc)
+{
+    using namespace rings_moons;
+    std::vector<Label> out;
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    const int lineHeight = std::max<int>(tm.tmHeight, 1);
+    constexpr int kGap = 4;  // between names of one row
+    auto centredAt = [&](const std::string& text, int x, int top) {
+        const CSize size = dc->GetTextExtent(text.c_str());
+        int left = x - size.cx / 2;
+        left = std::clamp(left, kLimb + 2, std::max(kLimb + 2, kWidth - 2 - int(size.cx)));
+        return CRect(left, top, left + size.cx, top + lineHeight);
+    };
+    const Family moons = MoonsOf(body);
+    std::vector<int> rowEnds;  // the right end of the last name of each row
+    for (int k = 0; k < moons.count; ++k) {
+        const int x = int(X(moons.moons[k].radii));
+        Label l{SolarBodyName(moons.moons[k].body), {}, true, x};
+        size_t row = 0;
+        while (row < rowEnds.size()) {
+            const CRect box = centredAt(l.text, x, kLeaderBottom + 2 + int(row) * lineHeight);
+            if (box.left >= rowEnds[row] + kGap || box.bottom + lineHeight > kNamesBottom)
+                break;
+            ++row;
+        }
+        if (row == rowEnds.size())
+            rowEnds.push_back(std::numeric_limits<int>::min() / 2);
+        l.box = centredAt(l.text, x, kLeaderBottom + 2 + int(row) * lineHeight);
+        rowEnds[row] = l.box.right;
+        out.push_back(l);
+    }
+    for (double t : kTicks) {
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%.0f", t);
+        out.push_back({figure, centredAt(figure, int(X(t)), kTickBottom + 1), false, int(X(t))});
+    }
+    const std::string unit = "planet radii";
+    const CSize size = dc->GetTextExtent(unit.c_str());
+    const CRect unitBox(kAxisEnd - size.cx, kTickBottom + 1, kAxisEnd, kTickBottom + 1 + lineHeight);
+    out.push_back({unit, unitBox, false, kAxisEnd});
+    return out;
+}
+
 void CPlanetRingsMoonsPage::OnPaint()
 {
     CPaintDC dc(this);
     const int w = m_pPicture->GetWidth(), h = m_pPicture->GetHeight();
-    m_pPicture->Draw(&dc, 12, 15, w, h, 0, 0);
-    DrawSunkenFrame(&dc, CRect(12, 15, 12 + w, 15 + h));
+    m_pPicture->Draw(&dc, kPictureX, kPictureY, w, h, 0, 0);
+    DrawSunkenFrame(&dc, CRect(kPictureX, kPictureY, kPictureX + w, kPictureY + h));
+    if (w != rings_moons::kWidth || h != rings_moons::kHeight)
+        return;  // not the picture the names are placed for
+    CFont* oldFont = m_pageFonts[0] ? dc.SelectObject(m_pageFonts[0]) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(225, 225, 240));
+    CPen leader(PS_SOLID, 1, RGB(120, 120, 160));
+    CPen* oldPen = dc.SelectObject(&leader);
+    for (Label& l : Labels(m_objectId, &dc)) {
+        l.box.OffsetRect(kPictureX, kPictureY);
+        // A name in a lower row: its leader line reaches down to it.
+        const int leaderEnd = kPictureY + rings_moons::kLeaderBottom;
+        if (l.moon && l.box.top > leaderEnd + 2) {
+            dc.MoveTo(kPictureX + l.anchor, leaderEnd);
+            dc.LineTo(kPictureX + l.anchor, l.box.top);
+        }
+        dc.DrawText(l.text.c_str(), -1, &l.box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    dc.SelectObject(oldPen);
+    if (oldFont)
+        dc.SelectObject(oldFont);
 }
 
 // --------------------------------------------------------------------- Sun --

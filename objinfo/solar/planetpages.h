@@ -2,6 +2,8 @@
 #pragma once
 #include "objinfo/solar/infopages.h"
 #include "objinfo/solar/solarpages.h"
+#include <string>
+#include <vector>
 
 class CMenuChoiceField;
 class CDropDownField;
@@ -35,13 +37,29 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// RINGS & MOONS: a picture.
+// RINGS & MOONS: a picture of the planet's rings and moons, with the moons' names and the
+// scale's figures written over it.
 class CPlanetRingsMoonsPage : public CInfoPage {
 public:
     explicit CPlanetRingsMoonsPage(int body);
     ~CPlanetRingsMoonsPage() override;
     int m_objectId;
     CachedBitmap* m_pPicture = nullptr;
+
+    // A text written over the picture and its box in the picture's pixels.
+    struct Label {
+        std::string text;
+        CRect box;
+        bool moon;   // a moon's name, under its leader line
+        int anchor;  // the x of its moon or tick (the unit's: the scale's right end)
+    };
+    // The names and scale figures of the picture of planet `body` in the font selected
+    // into dc: each moon's name centred under it, in the first row below the leader lines
+    // where it keeps clear of the names before it; the figures 1, 10 and 100 under their
+    // ticks and the unit at the scale's right end.
+    static std::vector<Label> Labels(int body, CDC* dc);
+    // The picture's place on the page.
+    static constexpr int kPictureX = 12, kPictureY = 15;
 
 protected:
     afx_msg void OnPaint();

@@ -3,6 +3,8 @@
 // dialog template gives it at this platform's fonts.
 #include "objinfo/hotlink.h"
 #include "objinfo/objectinfo.h"
+#include "objinfo/solar/planetpages.h"
+#include "objinfo/solar/ringsmoons.h"
 #include "tests/objinfo/infowindow_fixture.h"
 #include "tests/support/gui_testing.h"
 
@@ -156,4 +158,147 @@ TEST_F(PlanetLabels, EveryLabelsWordsFitItsBox)
         EXPECT_GT(measured, 20);
     }
     DeleteDC(dc);
+}
+
+// The PHYSICAL DATA page's values stand in one column: each value's words end at the
+// column's right edge and none starts outside it, in both modes, whatever the value's
+// length (Jupiter's ellipticity has five decimals, the Earth's inclination two figures of
+// minutes).
+TEST_F(PlanetLabels, PhysicalDataValuesStandInOneColumn)
+{
+    static constexpr int kRelative[] = {2027, 2033, 2045, 2037, 2040, 2041, 2017, 2018, 2019, 2020, 2022, 2043};
+    static constexpr int kAbsolute[] = {2032, 2036, 2038, 2040, 2041, 2017, 2018, 2019, 2020, 2021, 2044};
+    for (const auto& planet : kPlanets) {
+        SCOPED_TRACE(planet.name);
+        CObjectInfoDialog* dialog = Unfold(planet.statement);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->m_pSheet, nullptr);
+        dialog->m_pSheet->SetActivePage(1);
+        NXPumpMessages(5);
+        CWnd* page = dialog->m_pSheet->GetActivePage();
+        ASSERT_NE(page, nullptr);
+        for (int mode = 0; mode < 2; ++mode) {
+            SCOPED_TRACE(mode ? "absolute" : "relative");
+            page->SendMessage(WM_COMMAND, 33175 + mode, 0);
+            NXPumpMessages(5);
+            int w = 0, h = 0;
+            const std::vector<DWORD> shown = NXGrabWindowAsShown(page->GetSafeHwnd(), &w, &h);
+            ASSERT_GT(w, 0);
+            const CRect column = PlaceIn(page, page->GetDlgItem(mode ? 2032 : 2027)->m_hWnd);
+            int values = 0;
+            for (int id : mode ? std::vector<int>(std::begin(kAbsolute), std::end(kAbsolute))
+                               : std::vector<int>(std::begin(kRelative), std::end(kRelative))) {
+                CWnd* c = page->GetDlgItem(id);
+                ASSERT_NE(c, nullptr) << id;
+                if (!c->IsWindowVisible())
+                    continue;
+                // The value's ink across its row, between the filler dots and the units.
+                const CRect box = PlaceIn(page, c->m_hWnd);
+                int left = w, right = -1;
+                for (int y = std::max(0, int(box.top)); y < std::min(h, int(box.bottom)); ++y)
+                    for (int x = column.left; x < std::max(column.right, box.right) && x < w; ++x) {
+                        const DWORD p = shown[size_t(y) * w + x];
+                        if (R(p) + G(p) + B(p) < 200) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                char text[64] = "";
+                c->GetWindowText(text, sizeof text);
+                ASSERT_GE(right, 0) << id << " \"" << text << "\" shows nothing";
+                ++values;
+                EXPECT_GE(left, column.left) << id << " \"" << text << "\" starts left of the values' column";
+                EXPECT_LT(right, column.right) << id << " \"" << text << "\" ends right of the values' column";
+                EXPECT_GE(right, column.right - 4) << id << " \"" << text << "\" ends short of the column's edge";
+            }
+            EXPECT_GE(values, 8);
+        }
+        dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+        NXPumpMessages(10);
+    }
+}
+
+// The RINGS & MOONS picture names each of its moons under its leader line and writes the
+// scale's figures under their ticks and its unit at its end; names crowded together go
+// to lower rows, clear of one another, and their leader lines reach down to them.
+TEST_F(PlanetLabels, RingsAndMoonsNameTheMoonsAndTheScale)
+{
+    using namespace rings_moons;
+    const struct {
+        const char* name;
+        const char* statement;
+        std::vector<std::string> moons;
+    } kCases[] = {
+        {"Earth", "LOAD DIALOG INFO 6 2;", {"Moon"}},
+        {"Jupiter", "LOAD DIALOG INFO 6 4;", {"Io", "Europa", "Ganymede", "Callisto"}},
+        {"Saturn", "LOAD DIALOG INFO 6 5;", {"Mimas", "Enceladus", "Tethys", "Dione", "Rhea", "Titan", "Iapetus"}},
+        {"Uranus", "LOAD DIALOG INFO 6 6;", {"Miranda", "Ariel", "Umbriel", "Titania", "Oberon"}},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    int lowerRows = 0;
+    for (const auto& planet : kCases) {
+        SCOPED_TRACE(planet.name);
+        CObjectInfoDialog* dialog = Unfold(planet.statement);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->m_pSheet, nullptr);
+        ASSERT_EQ(dialog->m_pSheet->GetPageCount(), 3);
+        dialog->m_pSheet->SetActivePage(2);
+        NXPumpMessages(5);
+        auto* page = dynamic_cast<CPlanetRingsMoonsPage*>(dialog->m_pSheet->GetActivePage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->m_pPicture->GetWidth(), kWidth) << "the picture from the data tree";
+        int w = 0, h = 0;
+        const std::vector<DWORD> shown = NXGrabWindowAsShown(page->GetSafeHwnd(), &w, &h);
+        ASSERT_GT(w, 0);
+
+        HGDIOBJ old = SelectObject(dc, page->m_pageFonts[0]->GetSafeHandle());
+        const std::vector<CPlanetRingsMoonsPage::Label> labels =
+            CPlanetRingsMoonsPage::Labels(page->m_objectId, CDC::FromHandle(dc));
+        SelectObject(dc, old);
+        std::vector<std::string> moons, scale;
+        for (const auto& l : labels)
+            (l.moon ? moons : scale).push_back(l.text);
+        EXPECT_EQ(moons, planet.moons);
+        EXPECT_EQ(scale, (std::vector<std::string>{"1", "10", "100", "planet radii"}));
+
+        const CRect picture(0, 0, kWidth, kHeight);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const auto& l = labels[i];
+            SCOPED_TRACE(l.text);
+            EXPECT_EQ((picture & l.box), l.box) << "inside the picture";
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_TRUE((l.box & labels[j].box).IsRectEmpty()) << "over \"" << labels[j].text << "\"";
+            if (l.moon) {
+                EXPECT_LE(std::abs(l.box.CenterPoint().x - l.anchor), 1) << "centred under its moon";
+                EXPECT_GT(l.box.top, kLeaderBottom);
+                EXPECT_LE(l.box.bottom, kNamesBottom);
+            } else {
+                EXPECT_GT(l.box.top, kTickBottom) << "under the scale";
+                EXPECT_TRUE(l.box.left <= l.anchor + 3 && l.anchor <= l.box.right) << "at its tick";
+            }
+            // The words as the page shows them: light ink on the picture's dark ground.
+            CRect onPage = l.box;
+            onPage.OffsetRect(CPlanetRingsMoonsPage::kPictureX, CPlanetRingsMoonsPage::kPictureY);
+            int ink = 0;
+            for (int y = onPage.top; y < onPage.bottom && y < h; ++y)
+                for (int x = onPage.left; x < onPage.right && x < w; ++x) {
+                    const DWORD p = shown[size_t(y) * w + x];
+                    ink += R(p) + G(p) + B(p) > 450;
+                }
+            EXPECT_GE(ink, 3 * int(l.text.size())) << "no words shown";
+            // A name in a lower row: the leader line runs down to it unbroken.
+            if (l.moon && l.box.top > kLeaderBottom + 2) {
+                ++lowerRows;
+                const int x = CPlanetRingsMoonsPage::kPictureX + l.anchor;
+                for (int y = kLeaderTop; y < l.box.top; ++y) {
+                    const DWORD p = shown[size_t(y + CPlanetRingsMoonsPage::kPictureY) * w + x];
+                    ASSERT_GT(B(p), 100) << "the leader line breaks at y " << y;
+                }
+            }
+        }
+        dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+        NXPumpMessages(10);
+    }
+    DeleteDC(dc);
+    EXPECT_GE(lowerRows, 1) << "no crowded names went to a lower row";
 }

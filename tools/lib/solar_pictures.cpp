@@ -1,5 +1,6 @@
 #include "tools/lib/solar_pictures.h"
 #include "framework/constants.h"
+#include "objinfo/solar/ringsmoons.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -128,16 +129,12 @@ Rgb PlanetPicture(int body)
 // The rings and main moons of a planet, in planet radii on a logarithmic scale.
 Rgb RingsAndMoons(int body)
 {
-    static const std::vector<double> kMoons[9] = {
-        {}, {}, {60.3}, {2.76, 6.92}, {5.9, 9.4, 15.0, 26.3}, {3.1, 3.95, 4.9, 6.3, 8.7, 20.3, 59.1},
-        {5.1, 7.5, 10.4, 17.1, 22.8}, {14.3, 222.0}, {16.5}};
-    Rgb p = Blank(740, 330, {0, 0, 12});
+    using namespace rings_moons;
+    Rgb p = Blank(kWidth, kHeight, {0, 0, 12});
     const Colour c = kBodies[body + 1];
-    const double x0 = 20, scale = 700 / std::log(300.0);
-    auto X = [&](double radii) { return x0 + scale * std::log(radii); };
     // The planet's limb at the left edge.
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < int(x0) + 1; ++x)
+        for (int x = 0; x < kLimb + 1; ++x)
             Put(p, x, y, Shade(c, 0.8));
     auto band = [&](double a, double b, Colour rc) {
         for (int x = int(X(a)); x <= int(X(b)); ++x)
@@ -152,15 +149,16 @@ Rgb RingsAndMoons(int body)
         band(1.64, 2.0, {90, 90, 110});
     if (body == 7)
         band(1.69, 2.54, {70, 70, 90});
-    for (double a : kMoons[body]) {
-        const int x = int(X(a));
-        Sphere(p, x, 165, 6, {210, 210, 210}, false);
-        Line(p, x, 180, x, 200, {120, 120, 160});
+    const Family moons = MoonsOf(body);
+    for (int k = 0; k < moons.count; ++k) {
+        const int x = int(X(moons.moons[k].radii));
+        Sphere(p, x, kMoonY, 6, {210, 210, 210}, false);
+        Line(p, x, kLeaderTop, x, kLeaderBottom, {120, 120, 160});
     }
     // Tick marks of 1, 10 and 100 planet radii.
-    for (double t : {1.0, 10.0, 100.0})
-        Line(p, int(X(t)), 290, int(X(t)), 310, {160, 160, 200});
-    Line(p, int(x0), 300, 720, 300, {100, 100, 140});
+    for (double t : kTicks)
+        Line(p, int(X(t)), kTickTop, int(X(t)), kTickBottom, {160, 160, 200});
+    Line(p, kLimb, kAxisY, kAxisEnd, kAxisY, {100, 100, 140});
     return p;
 }
 
