@@ -65,6 +65,25 @@ protected:
         }
         return d;
     }
+    // Page `index` of the window a statement opens, unfolded, made the sheet's active page
+    // (null: no window, no sheet or no such page).
+    CWnd* UnfoldedPage(const char* statement, int index)
+    {
+        CObjectInfoDialog* d = Unfold(statement);
+        if (!d || !d->m_pSheet || index >= d->m_pSheet->GetPageCount())
+            return nullptr;
+        d->m_pSheet->SetActivePage(index);
+        NXPumpMessages(5);
+        return d->m_pSheet->GetActivePage();
+    }
+    // Closes the information window that is open, if any.
+    void CloseInfoWindow()
+    {
+        if (CObjectInfoDialog* d = frame->ObjectInfoDialog()) {
+            d->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+            NXPumpMessages(10);
+        }
+    }
     // The id of the first deep-sky catalogue object that pred accepts, -1 when there is none.
     int32_t DeepSkyWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
     {

@@ -170,12 +170,7 @@ TEST_F(PlanetLabels, PhysicalDataValuesStandInOneColumn)
     static constexpr int kAbsolute[] = {2032, 2036, 2038, 2040, 2041, 2017, 2018, 2019, 2020, 2021, 2044};
     for (const auto& planet : kPlanets) {
         SCOPED_TRACE(planet.name);
-        CObjectInfoDialog* dialog = Unfold(planet.statement);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_NE(dialog->m_pSheet, nullptr);
-        dialog->m_pSheet->SetActivePage(1);
-        NXPumpMessages(5);
-        CWnd* page = dialog->m_pSheet->GetActivePage();
+        CWnd* page = UnfoldedPage(planet.statement, 1);
         ASSERT_NE(page, nullptr);
         for (int mode = 0; mode < 2; ++mode) {
             SCOPED_TRACE(mode ? "absolute" : "relative");
@@ -213,8 +208,7 @@ TEST_F(PlanetLabels, PhysicalDataValuesStandInOneColumn)
             }
             EXPECT_GE(values, 8);
         }
-        dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
-        NXPumpMessages(10);
+        CloseInfoWindow();
     }
 }
 
@@ -238,14 +232,8 @@ TEST_F(PlanetLabels, RingsAndMoonsNameTheMoonsAndTheScale)
     int lowerRows = 0;
     for (const auto& planet : kCases) {
         SCOPED_TRACE(planet.name);
-        CObjectInfoDialog* dialog = Unfold(planet.statement);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_NE(dialog->m_pSheet, nullptr);
-        ASSERT_EQ(dialog->m_pSheet->GetPageCount(), 3);
-        dialog->m_pSheet->SetActivePage(2);
-        NXPumpMessages(5);
-        auto* page = dynamic_cast<CPlanetRingsMoonsPage*>(dialog->m_pSheet->GetActivePage());
-        ASSERT_NE(page, nullptr);
+        auto* page = dynamic_cast<CPlanetRingsMoonsPage*>(UnfoldedPage(planet.statement, 2));
+        ASSERT_NE(page, nullptr) << "no RINGS & MOONS page";
         ASSERT_EQ(page->m_pPicture->GetWidth(), kWidth) << "the picture from the data tree";
         int w = 0, h = 0;
         const std::vector<DWORD> shown = NXGrabWindowAsShown(page->GetSafeHwnd(), &w, &h);
@@ -296,8 +284,7 @@ TEST_F(PlanetLabels, RingsAndMoonsNameTheMoonsAndTheScale)
                 }
             }
         }
-        dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
-        NXPumpMessages(10);
+        CloseInfoWindow();
     }
     DeleteDC(dc);
     EXPECT_GE(lowerRows, 1) << "no crowded names went to a lower row";

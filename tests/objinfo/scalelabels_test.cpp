@@ -50,12 +50,7 @@ TEST_F(ScaleLabels, TheStarColourPageLabelsStandAtThePicturesValues)
 {
     const int32_t sirius = BrightestStarNear(101.287, -16.716);
     ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-    CObjectInfoDialog* dialog = Unfold(("LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";").c_str());
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(dialog->m_pSheet, nullptr);
-    dialog->m_pSheet->SetActivePage(1);
-    NXPumpMessages(5);
-    CWnd* page = dialog->m_pSheet->GetActivePage();
+    CWnd* page = UnfoldedPage(("LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";").c_str(), 1);
     ASSERT_NE(page, nullptr);
     const std::vector<CRect> pictures = Pictures(page);
     ASSERT_EQ(pictures.size(), 3u);
