@@ -560,10 +560,11 @@ void CUserCatalogPage::OnOK()
     CNX3Doc* doc = g_UserCatalogueServices.activeDocument ? g_UserCatalogueServices.activeDocument() : nullptr;
     RememberPage();
     const int link = m_linkList.GetCurSel();
-    if (doc && m_objectList.GetCurSel() >= 0 && link >= 0 && int(m_linkList.GetItemData(link)) == ShowInformation &&
+    const int chosen = link >= 0 ? int(m_linkList.GetItemData(link)) : -1;
+    if (doc && m_objectList.GetCurSel() >= 0 && (chosen == ShowInformation || chosen == ShowReport) &&
         !StarLayerHolds()) {
         // A star added from a file after the stars were loaded has no place in the sky yet:
-        // its window would show a star of nothing.
+        // its window, or its report, would show a star of nothing.
         const std::string text = "The star \"" + UserRecordName(m_record, Kind()) +
                                  "\" was added after the stars were loaded.\n\nIt is drawn, and its information "
                                  "shown, once the stars are loaded again: at the next start of Nimbolux 3.";

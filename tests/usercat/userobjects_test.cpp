@@ -511,27 +511,45 @@ TEST_F(UserObjects, ShowInformationOfAStarAddedFromAFileWaitsForTheStarsToLoadIt
     frame->SendMessage(WM_COMMAND, 33170, 0);
     NXSetFileDialogHook(old);
     ASSERT_EQ(ReadUserRecordNames((userFolder / "user_Stars.ctl").string(), stars), std::vector<std::string>{"Mira"});
-    auto showInformation = [&] {
+    // The reports the links run, by the name of their object.
+    static std::vector<std::string> reports;
+    reports.clear();
+    const auto savedReport = g_FrameServices.runVisibilityReport;
+    g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) { reports.push_back(r.m_name); };
+    // Follows a link of the star's page: 2 Show information, 3 Show report.
+    auto follow = [&](int link) {
         Boxes().clear();
+        reports.clear();
         Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
             ASSERT_EQ(Names(p), std::vector<std::string>{"Mira"});
             Select(p, 0);
-            p.m_linkList.SetCurSel(2);   // Show information
+            p.m_linkList.SetCurSel(link);
             Click(p, IDOK);
         });
         NXPumpMessages(5);
-        return dynamic_cast<CStarInfoDialog*>(frame->ObjectInfoDialog());
     };
+    auto window = [&] { return dynamic_cast<CStarInfoDialog*>(frame->ObjectInfoDialog()); };
 
-    EXPECT_EQ(showInformation(), nullptr) << "a window opened for a star the sky does not hold";
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("\"Mira\""), std::string::npos) << Boxes()[0];
+    // The star the sky does not hold yet: each link says so, and nothing opens.
+    for (const int link : {2, 3}) {
+        SCOPED_TRACE(link == 2 ? "Show information" : "Show report");
+        follow(link);
+        EXPECT_EQ(window(), nullptr) << "a window opened for a star the sky does not hold";
+        EXPECT_TRUE(reports.empty()) << "a report ran for a star the sky does not hold: \"" << (reports.empty() ? "" : reports[0]) << "\"";
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find("\"Mira\" was added after the stars were loaded"), std::string::npos) << Boxes()[0];
+    }
 
     GetSky()->GetStarsLayer()->LoadUserStars();
-    CStarInfoDialog* window = showInformation();
-    ASSERT_NE(window, nullptr);
+    follow(2);
+    CStarInfoDialog* shown = window();
+    ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_TRUE(window->m_hasRecord);
-    EXPECT_EQ(window->m_info.magnitude, 304);
-    EXPECT_DOUBLE_EQ(window->m_info.ra, 0.6);
+    EXPECT_TRUE(shown->m_hasRecord);
+    EXPECT_EQ(shown->m_info.magnitude, 304);
+    EXPECT_DOUBLE_EQ(shown->m_info.ra, 0.6);
+    follow(3);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(reports, std::vector<std::string>{"Mira"});
+    g_FrameServices.runVisibilityReport = savedReport;
 }
