@@ -338,6 +338,7 @@ void CNX3View::RenderSky()
     CString fov;
     FormatFieldOfView(fov, v.m_screenSize[0], v.m_screenSize[1], TRUE);
     SetPane(3, fov);
+    ShowPlaceUnderStillPointer();
     sky->BindSettings(&doc->GetDisplaySettings());
     sky->SetHitList(&m_hitList);
     {

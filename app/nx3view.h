@@ -148,8 +148,14 @@ public:
     void RenderSky();
     void LayoutSkyWindow(int& cx, int& cy);
     void FormatFieldOfView(CString& out, int width, int height, BOOL wholeView);
-    // The status bar's text of the place under the pointer ("RA:05 35 17.30, Dec: -05° 23' 28.00").
+    // The status bar's text of the place under the pointer ("RA:05 35 17.30, Dec: -05° 23' 28.00");
+    // seconds that would show as 60.00 carry into the minute.
     static std::string PointerPlaceText(const AngleParts& ra, const AngleParts& dec);
+    // Shows the place under a point of the sky window in the status bar; its direction.
+    Vector3 ShowPointerPlace(CPoint point);
+    // The sky turns under a pointer that stays still (Find, a tour, the clock): the place
+    // under it now, when it is over the sky window.
+    void ShowPlaceUnderStillPointer();
     // The field of view across a rectangle of the sky window, width x height.
     void FormatFieldOfView(CString& out, const RECT& area) override;
     void StepClockPacedTime();

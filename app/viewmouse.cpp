@@ -23,6 +23,22 @@ CMainFrame* MainFrame()
     return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
 }
 
+// The parts as they read with the seconds at two decimals: seconds that show as 60.00
+// belong to the next minute, a minute of 60 to the next hour or degree (the hours wrap at
+// `wrap` when it is not 0).
+AngleParts CarriedToHundredths(AngleParts p, int wrap)
+{
+    if (std::round(double(p.seconds) * 100) != 6000)
+        return p;
+    p.seconds = 0;
+    if (++p.minutes != 60)
+        return p;
+    p.minutes = 0;
+    if (++p.whole == wrap)
+        p.whole = 0;
+    return p;
+}
+
 CString LoadText(UINT id, LPCSTR fallback)
 {
     CString s;
@@ -253,8 +269,9 @@ void CNX3View::OnLButtonDblClk(UINT, CPoint point)
     doc->Refresh(nullptr, 0, nullptr);
 }
 
-std::string CNX3View::PointerPlaceText(const AngleParts& ra, const AngleParts& dec)
+std::string CNX3View::PointerPlaceText(const AngleParts& raParts, const AngleParts& decParts)
 {
+    const AngleParts ra = CarriedToHundredths(raParts, 24), dec = CarriedToHundredths(decParts, 0);
     char text[128];
     std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %c%.2d\xB0 %.2d' %5.2f", (LPCSTR)LoadText(IDS_RA, "RA"),
                   ra.whole, ra.minutes, double(ra.seconds), (LPCSTR)LoadText(IDS_DEC, "Dec"), dec.sign, dec.whole,
@@ -262,11 +279,8 @@ std::string CNX3View::PointerPlaceText(const AngleParts& ra, const AngleParts& d
     return text;
 }
 
-void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
+Vector3 CNX3View::ShowPointerPlace(CPoint point)
 {
-    CNX3Doc* doc = GetDocument();
-    if (!doc)
-        return;
     const Vector3 here = DirectionAt(point);
     double lon, lat;
     AnglesFromVector(here.x, here.y, here.z, lon, lat);
@@ -274,6 +288,26 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
     SplitAngle(lon, ra, 3);
     SplitAngle(lat, dec, 2);
     SetPane(4, PointerPlaceText(ra, dec).c_str());
+    return here;
+}
+
+void CNX3View::ShowPlaceUnderStillPointer()
+{
+    if (!m_skyWnd.GetSafeHwnd())
+        return;
+    POINT pointer;
+    if (!::GetCursorPos(&pointer) || ::WindowFromPoint(pointer) != m_skyWnd.m_hWnd)
+        return;
+    ::ScreenToClient(m_skyWnd.m_hWnd, &pointer);
+    ShowPointerPlace(CPoint(pointer.x, pointer.y));
+}
+
+void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
+{
+    CNX3Doc* doc = GetDocument();
+    if (!doc)
+        return;
+    const Vector3 here = ShowPointerPlace(point);
 
     BOOL drag = (nFlags & MK_LBUTTON) != 0;
     const bool ctrlDrag = nFlags == (MK_LBUTTON | MK_CONTROL);

@@ -250,6 +250,25 @@ TEST_F(SkyView, FieldOfViewText)
     EXPECT_STREQ(text, "60\xB0 x 30\xB0");
 }
 
+// The place under the pointer: hours and degrees with two digits, seconds in a field of
+// five; seconds that show as 60.00 at two decimals belong to the next minute, and a minute
+// of 60 to the next hour or degree (the hour after 23 being 00).
+TEST_F(SkyView, ThePointersPlaceCarriesSecondsThatRoundToAMinute)
+{
+    const struct {
+        AngleParts ra, dec;
+        const char* text;
+    } cases[] = {
+        {{'+', 5, 13, 2.69f}, {'-', 5, 23, 28.0f}, "RA:05 13  2.69, Dec: -05\xB0 23' 28.00"},
+        {{'+', 5, 13, 59.994f}, {'+', 0, 0, 0.0f}, "RA:05 13 59.99, Dec: +00\xB0 00'  0.00"},
+        {{'+', 5, 13, 59.996f}, {'+', 12, 59, 59.997f}, "RA:05 14  0.00, Dec: +13\xB0 00'  0.00"},
+        {{'+', 5, 59, 60.0f}, {'-', 89, 59, 59.999f}, "RA:06 00  0.00, Dec: -90\xB0 00'  0.00"},
+        {{'+', 23, 59, 59.999f}, {'-', 0, 0, 59.9999f}, "RA:00 00  0.00, Dec: -00\xB0 01'  0.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CNX3View::PointerPlaceText(c.ra, c.dec), c.text);
+}
+
 TEST_F(SkyView, DoubleClickAimsAndRectanglesZoom)
 {
     SetAlignment(frame, 6);
