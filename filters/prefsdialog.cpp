@@ -142,6 +142,9 @@ BOOL CPreferencesDialog::OnInitDialog()
     m_pTimeField = choice(kTimePlace, kTimeMenu, m_timeFormat);
     m_group.Create(this, place(kLonPlace), place(kLatPlace), &m_normal);
 
+    // While the box is on the fields show the system's zone as it is now.
+    if (m_follow)
+        TakeSystemZone();
     ShowAll();
     ApplyForm(m_fields.form);
     ApplyFollowState();
@@ -247,29 +250,34 @@ void CPreferencesDialog::OnFollowSystem()
     UpdateData(TRUE);
     m_follow = IsDlgButtonChecked(kFollowBox) == BST_CHECKED ? 1 : 0;
     if (m_follow) {
-        // The record itself takes the system's zone and rules (saved only by OK).
-        PreferencesRecord& p = g_Preferences;
-        ZonePlace place;
-        place.observerLongitude = place.homeLongitude = p.m_homeLongitude;
-        place.observerLatitude = place.homeLatitude = p.m_homeLatitude;
-        TimeZoneRecord unused{};
-        DstRule start{}, end{};
-        ::SetTimeZone(3, p.m_zoneHours, p.m_daylightSaving, start, end, place, unused);
-        // The system gives the start of daylight saving first; the record holds the earlier
-        // month first (the home's hemisphere tells which starts it), each switch with its
-        // own hour.
-        const bool startFirst = start.m_month <= end.m_month;
-        p.m_dstFirst = startFirst ? start : end;
-        p.m_dstSecond = startFirst ? end : start;
-        p.m_timeZoneIndex = -1;
-        LoadZoneFromPreferences();
-        // The system's rules are not what the settings file held: OK writes them in the
-        // dialog's own order.
-        m_fields.read.valid = false;
+        TakeSystemZone();
         UpdateData(FALSE);
         ShowAll();
     }
     ApplyFollowState();
+}
+
+void CPreferencesDialog::TakeSystemZone()
+{
+    // The record itself takes the system's zone and rules (saved only by OK).
+    PreferencesRecord& p = g_Preferences;
+    ZonePlace place;
+    place.observerLongitude = place.homeLongitude = p.m_homeLongitude;
+    place.observerLatitude = place.homeLatitude = p.m_homeLatitude;
+    TimeZoneRecord unused{};
+    DstRule start{}, end{};
+    ::SetTimeZone(3, p.m_zoneHours, p.m_daylightSaving, start, end, place, unused);
+    // The system gives the start of daylight saving first; the record holds the earlier
+    // month first (the home's hemisphere tells which starts it), each switch with its
+    // own hour.
+    const bool startFirst = start.m_month <= end.m_month;
+    p.m_dstFirst = startFirst ? start : end;
+    p.m_dstSecond = startFirst ? end : start;
+    p.m_timeZoneIndex = -1;
+    LoadZoneFromPreferences();
+    // The system's rules are not what the settings file held: OK writes them in the
+    // dialog's own order.
+    m_fields.read.valid = false;
 }
 
 void CPreferencesDialog::OnSetOnMap()

@@ -40,6 +40,8 @@ public:
     void OnSetOnMap();
     // "Follow system status" after the box changed.
     void OnFollowSystem();
+    // The record takes the system's zone and rules; the fields show them.
+    void TakeSystemZone();
 
 private:
     void LoadZoneFromPreferences();

@@ -265,8 +265,14 @@ TEST_F(PreferencesDialog, FollowSystemStatusTakesTheSystemsZoneAndGreysTheFields
     EXPECT_LE(p.m_dstFirst.m_month, p.m_dstSecond.m_month);
     EXPECT_EQ(std::min(p.m_dstFirst.m_month, p.m_dstSecond.m_month), std::min(start.m_month, end.m_month));
     EXPECT_EQ(Key("Preferences Date&Time"), "-5.0 -1 1 " + std::to_string(daylight) + " 1 1");
-    // Switched off again, the fields come back.
+    // Opened while it is on, the dialog shows the system's zone and rules, not what the
+    // record held (the built-in rules of a settings file without them here); switched off
+    // again, the fields come back.
+    g_Preferences.m_dstFirst = g_Preferences.m_dstSecond = DstRule{2000, 1, 1, 0, 0, 0};
     Open([&](CPreferencesDialog& d) {
+        // The southern home's "From" is the later month.
+        EXPECT_EQ(d.GetFields().from.month + 1, std::max(start.m_month, end.m_month));
+        EXPECT_EQ(d.GetFields().to.month + 1, std::min(start.m_month, end.m_month));
         EXPECT_FALSE(d.GetDlgItem(11004)->IsWindowEnabled());
         d.CheckDlgButton(2070, BST_UNCHECKED);
         Click(d, 2070);
