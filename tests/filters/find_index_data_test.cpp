@@ -147,33 +147,45 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
 // Ephemerides are offered for what the Ephemerides dialog opens on: the Sun, the planets
 // but the Earth, the moons, asteroids and comets; never for stars, deep-sky objects or
 // constellations, where the dialog would only say that none are available.
-TEST_F(BuiltFindIndexes, EphemeridesAreOfferedOnlyWhereTheyExist)
+TEST_F(BuiltFindIndexes, EphemeridesAndReportsAreOfferedOnlyWhereTheyExist)
 {
     const struct {
         const char* stem;
         const char* name;
         bool ephemerides;
+        bool report;
     } cases[] = {
-        {"find_planets", "Sun", true},         {"find_planets", "Jupiter", true},
-        {"find_planets", "Earth", false},      {"find_moons", "Io", true},
-        {"find_asteroids", "Ceres (1)", true}, {"find_comets", "Halley (1P)", true},
-        {"find_stars", "Vega", false},         {"find_stars_BSC5", "HR 7001 (Vega)", false},
-        {"find_deepsky_m", "M 31 (Andromeda Nebula)", false},
-        {"find_deepsky", "Great Orion Nebula (M 42)", false},
-        {"find_all", "Earth", false},          {"find_all", "Mars", true},
-        {"find_all", "M 42 (Great Orion Nebula)", false},
+        {"find_planets", "Sun", true, true},
+        {"find_planets", "Jupiter", true, true},
+        {"find_planets", "Earth", false, false},
+        {"find_moons", "Io", true, true},
+        {"find_asteroids", "Ceres (1)", true, true},
+        {"find_comets", "Halley (1P)", true, true},
+        {"find_stars", "Vega", false, true},
+        {"find_stars_BSC5", "HR 7001 (Vega)", false, true},
+        {"find_deepsky_m", "M 31 (Andromeda Nebula)", false, true},
+        {"find_deepsky", "Great Orion Nebula (M 42)", false, true},
+        {"find_all", "Earth", false, false},
+        {"find_all", "Mars", true, true},
+        {"find_all", "M 42 (Great Orion Nebula)", false, true},
     };
+    const struct {
+        const char* command;
+        const char* title;
+    } kinds[] = {{"LOAD DIALOG EPHEMER ", "Ephemerides for "}, {"LOAD DIALOG REPORT ", "Report on "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stem) + ": " + c.name);
         const auto links = LinksOf(c.stem, c.name);
         ASSERT_FALSE(links.empty());
-        bool offered = false;
-        for (const auto& l : links) {
-            const bool opens = l.second.rfind("LOAD DIALOG EPHEMER ", 0) == 0;
-            EXPECT_EQ(opens, l.first.rfind("Ephemerides for ", 0) == 0) << l.first;
-            offered = offered || opens;
-        }
-        EXPECT_EQ(offered, c.ephemerides);
+        bool offered[2] = {false, false};
+        for (const auto& l : links)
+            for (int k = 0; k < 2; ++k) {
+                const bool opens = l.second.rfind(kinds[k].command, 0) == 0;
+                EXPECT_EQ(opens, l.first.rfind(kinds[k].title, 0) == 0) << l.first;
+                offered[k] = offered[k] || opens;
+            }
+        EXPECT_EQ(offered[0], c.ephemerides) << "Ephemerides";
+        EXPECT_EQ(offered[1], c.report) << "Report";
     }
 }
 

@@ -169,7 +169,10 @@ private:
         topics.push_back(m_topics.AddTopic(int(TopicKind::LockOn), centre, 2));
         if (o.family != Family::Constellation) {
             topics.push_back(m_topics.AddTopic(int(TopicKind::Information), m_topics.AddLine("LOAD DIALOG INFO", ref), 1));
-            topics.push_back(m_topics.AddTopic(int(TopicKind::Report), m_topics.AddLine("LOAD DIALOG REPORT", ref), 1));
+            // No report is made for the Earth the observer stands on.
+            if (!IsEarth(o.type, o.id))
+                topics.push_back(
+                    m_topics.AddTopic(int(TopicKind::Report), m_topics.AddLine("LOAD DIALOG REPORT", ref), 1));
         }
         // Ephemerides exist for what moves about the Sun and for the Sun, not for the
         // Earth the observer stands on nor for stars and deep-sky objects.
