@@ -43,16 +43,42 @@ struct Page {
     // Dark pixels (channel sum below 384) in a rectangle of the page's logical units
     // (tenths of a millimetre on the legend's portrait layout, whose width fills the
     // 200 mm printable width that starts 5 mm from the paper's edge).
-    int DarkIn(int left, int top, int right, int bottom) const
+    int DarkIn(int left, int top, int right, int bottom) const { return BelowIn(left, top, right, bottom, 384); }
+    // Grey pixels (channel sum 384 to 719) with no dark pixel within two pixels: a picture's
+    // shades, not the soft edge of a black mark.
+    int GreyIn(int left, int top, int right, int bottom) const
+    {
+        int n = 0;
+        Each(left, top, right, bottom, [&](int x, int y) {
+            const int v = Sum(x, y);
+            if (v < 384 || v >= 720)
+                return;
+            for (int j = std::max(0, y - 2); j <= std::min(h - 1, y + 2); ++j)
+                for (int i = std::max(0, x - 2); i <= std::min(w - 1, x + 2); ++i)
+                    if (Sum(i, j) < 384)
+                        return;
+            ++n;
+        });
+        return n;
+    }
+    int BelowIn(int left, int top, int right, int bottom, int sum) const
+    {
+        int n = 0;
+        Each(left, top, right, bottom, [&](int x, int y) { n += Sum(x, y) < sum; });
+        return n;
+    }
+    int Sum(int x, int y) const
+    {
+        const DWORD p = pixels[size_t(y) * w + x];
+        return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+    }
+    template <class F>
+    void Each(int left, int top, int right, int bottom, F f) const
     {
         auto px = [](int logical) { return int((5.0 + logical * 200.0 / 3980.0) / 25.4 * 50.0); };
-        int dark = 0;
         for (int y = std::max(0, px(top)); y < std::min(h, px(bottom)); ++y)
-            for (int x = std::max(0, px(left)); x < std::min(w, px(right)); ++x) {
-                const DWORD p = pixels[size_t(y) * w + x];
-                dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 384;
-            }
-        return dark;
+            for (int x = std::max(0, px(left)); x < std::min(w, px(right)); ++x)
+                f(x, y);
     }
 };
 
@@ -185,12 +211,14 @@ TEST_F(ChartPrint, StarsPrintAsBlackMarksOnWhitePaperInsideTheChart)
 }
 
 // Every deep-sky class around Orion as symbols prints as marks inside the chart, and so do
-// the stars' magnitudes beside them: more ink than the stars alone.
+// the stars' magnitudes beside them: more ink than the stars alone. Shown as pictures, the
+// clusters' and nebulae's pictures print as grey shades of their own, apart from any mark.
 TEST_F(ChartPrint, DeepSkyObjectsAndStarLabelsAddTheirMarksToTheStars)
 {
     Page stars;
     ASSERT_TRUE(ReadPage(PrintWith("stars_only", [](DisplaySettings& s) { s.m_starsOn = 1; }), stars));
     const int a = stars.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
+    const int grey = stars.GreyIn(kChart[0], kChart[1], kChart[2], kChart[3]);
     static int16_t style;
     auto deepSky = [](DisplaySettings& s) {
         s.m_starsOn = 1;
@@ -206,8 +234,10 @@ TEST_F(ChartPrint, DeepSkyObjectsAndStarLabelsAddTheirMarksToTheStars)
         const char* name;
         int16_t style;
         void (*choose)(DisplaySettings&);
+        bool pictures = false;
     } cases[] = {
         {"deep_sky", kDsGroupShown | kDsGroupSymbol, deepSky},
+        {"deep_sky_pictures", kDsGroupShown | kDsGroupPicture, deepSky, true},
         {"star_magnitudes", 0, [](DisplaySettings& s) {
              s.m_starsOn = 1;
              s.m_starLabels = 15;  // magnitudes
@@ -220,6 +250,9 @@ TEST_F(ChartPrint, DeepSkyObjectsAndStarLabelsAddTheirMarksToTheStars)
         Page both;
         ASSERT_TRUE(ReadPage(PrintWith(c.name, c.choose), both));
         EXPECT_GT(both.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]), a + 100);
+        if (c.pictures) {
+            EXPECT_GT(both.GreyIn(kChart[0], kChart[1], kChart[2], kChart[3]), grey + 150) << "the pictures' shades";
+        }
     }
 }
 
