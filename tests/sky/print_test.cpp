@@ -347,6 +347,14 @@ protected:
     PrintLegend legend;
 };
 
+// A pixel of a 5-6-5 raster.
+uint16_t Pixel565(const RasterInfo& r, int x, int y)
+{
+    uint16_t v;
+    std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
+    return v;
+}
+
 struct OrbitCall {
     int curve;
     COLORREF colour;
@@ -520,9 +528,7 @@ TEST_F(PrintedBodies, ABodyIsLabelledOnThePageAsOnTheScreen)
         int n = 0;
         for (int y = cy - 2; y <= cy + 2; ++y)
             for (int x = cx - 2; x <= cx + 2; ++x) {
-                uint16_t v;
-                std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
-                n += v != 0xFFFF;
+                n += Pixel565(r, x, y) != 0xFFFF;
             }
         return n;
     };
@@ -556,11 +562,7 @@ TEST_F(PrintedBodies, GlobesGoIntoTheReducedSurfaceAndMarkItUsed)
     EXPECT_EQ(again.InkCount(), 0);
     RasterInfo r;
     ASSERT_EQ(legend.m_pPrintSurface->Lock(0, r), 1);
-    auto pixel = [&r](int x, int y) {
-        uint16_t v;
-        std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
-        return v;
-    };
+    auto pixel = [&r](int x, int y) { return Pixel565(r, x, y); };
     EXPECT_NE(pixel(100, 75), 0);  // the chart's centre reduced five times
     EXPECT_EQ(pixel(20, 20), 0);
     legend.m_pPrintSurface->Unlock();
@@ -596,11 +598,7 @@ TEST_F(PrintedBodies, ABodyStandsInARimOfNightSkyOnTheWhiteSurface)
 
     RasterInfo r;
     ASSERT_EQ(legend.m_pPrintSurface->Lock(0, r), 1);
-    auto pixel = [&r](int x, int y) {
-        uint16_t v;
-        std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
-        return v;
-    };
+    auto pixel = [&r](int x, int y) { return Pixel565(r, x, y); };
     int painted = 0, sky = 0, white = 0, other = 0;
     for (int y = 60; y < 90; ++y)
         for (int x = 85; x < 115; ++x) {
