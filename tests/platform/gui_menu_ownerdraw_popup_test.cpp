@@ -40,7 +40,9 @@ TEST(MenuPopup, AnOwnerDrawnItemShowsItsPictureAtItsSizeAndAClickChoosesIt)
     QSize shown;
     QRgb middle = 0;
     bool found = false;
-    QTimer::singleShot(0, [&] {
+    // The timers end with the case, so that none of them acts on the menu of a case after it.
+    QObject thisCase;
+    QTimer::singleShot(0, &thisCase, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!popup)
             return;
@@ -60,7 +62,7 @@ TEST(MenuPopup, AnOwnerDrawnItemShowsItsPictureAtItsSizeAndAClickChoosesIt)
         }
     });
     // However the popup was left, it is closed within two seconds.
-    QTimer::singleShot(2000, [] {
+    QTimer::singleShot(2000, &thisCase, [] {
         while (QWidget* p = QApplication::activePopupWidget())
             p->close();
     });

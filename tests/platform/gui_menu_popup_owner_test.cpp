@@ -38,8 +38,10 @@ TEST(MenuPopup, AnOwnerThatGoesWhileItsMenuIsOpenEndsTheMenuWithNothingChosen)
         owner.DestroyWindow();
     });
     poll.start(10);
-    // However the popup was left, it is closed within ten seconds.
-    QTimer::singleShot(10000, [] {
+    // However the popup was left, it is closed within ten seconds; the timer ends with the
+    // case, so that it never closes the menu of a case after it.
+    QObject thisCase;
+    QTimer::singleShot(10000, &thisCase, [] {
         while (QWidget* p = QApplication::activePopupWidget())
             p->close();
     });
