@@ -32,11 +32,21 @@ COLORREF devicePx(const MemoryCanvas& c, int x, int y)
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
+// A file of the case's own in this test process's temporary folder, so that runs side by side
+// never print into each other's files.
 std::filesystem::path scratch(const char* name)
+{
+    auto dir = std::filesystem::temp_directory_path() / "print";
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+// Where a picture that differs from its golden is left for a look: the build's folder.
+std::filesystem::path actualPicture(const char* name)
 {
     auto dir = std::filesystem::path(NX_BUILD_DIR) / "tests" / "print";
     std::filesystem::create_directories(dir);
-    return dir / name;
+    return dir / (std::string(name) + "_actual.png");
 }
 
 } // namespace
@@ -357,7 +367,7 @@ std::filesystem::path printView(TestPrintView& view, NXPrintDialogHook hook, con
                                          int tolerance, double fraction)
 {
     const std::string golden = std::string(NX_TEST_DATA) + "/../golden/" + name + ".png";
-    const std::string actual = scratch((std::string(name) + "_actual.png").c_str()).string();
+    const std::string actual = actualPicture(name).string();
     std::string why;
     if (NXCompareWithGolden(pixels, w, h, golden.c_str(), tolerance, fraction, actual.c_str(), &why))
         return ::testing::AssertionSuccess();
