@@ -7,10 +7,6 @@ using namespace nxwm;
 
 namespace {
 
-// The Preferences dialog's template, its "Follow system status" box and its time-zone
-// field's well.
-constexpr int kPreferences = 328, kFollowSystem = 2070, kZoneWell = 1000;
-
 // Asks the window manager to move a window's frame to (x, y), as a pager does (the source
 // of the request: 2, a user's tool).
 void MoveFrame(const std::string& display, xcb_window_t w, int x, int y)
@@ -41,15 +37,11 @@ TEST(WindowManager, TheZoneDropDownListOpensOnTheScreenBesideItsField)
 {
     Session s("nx-wm-dropdown-");
     ASSERT_EQ(s.Start(), "");
-    s.Key("ctrl+a");
-    ASSERT_TRUE(s.WaitForWindow("Preferences")) << "no Preferences dialog";
-    s.Settle();
-    NX_TAKE_WINDOW(placed, s.Find("Preferences"));
     // The zone is the system's until its box is cleared.
-    const Rect follow = TemplateControl(kPreferences, kFollowSystem);
-    s.Click(placed.client.x + follow.x + 5, placed.client.y + follow.y + follow.h / 2);
-    s.Settle();
-    const Rect well = TemplateControl(kPreferences, kZoneWell);
+    const std::optional<Window> opened = OpenPreferencesWithItsOwnZone(s);
+    ASSERT_TRUE(opened) << "no Preferences dialog";
+    const Window placed = *opened;
+    const Rect well = TemplateControl(kPreferencesDialog, kPreferencesZoneWell);
     ASSERT_GT(well.w, 0);
     const int sw = s.ScreenWidth(), sh = s.ScreenHeight();
 

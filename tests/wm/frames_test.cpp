@@ -12,10 +12,6 @@ using namespace nxwm;
 
 namespace {
 
-// The Preferences dialog's template, its "Follow system status" box and its time-zone
-// field's well.
-constexpr int kPreferences = 328, kFollowSystem = 2070, kZoneWell = 1000;
-
 // The number of colours of a picture: a drawn picture has many, a blank window one or two.
 size_t Colours(const Picture& p)
 {
@@ -72,17 +68,12 @@ TEST(WindowManager, TheTimeZoneListHasNoTitleBarPicksWithEnterAndClosesOnAClickO
 {
     Session s("nx-wm-zonelist-");
     ASSERT_EQ(s.Start(), "");
-    s.Key("ctrl+a");
-    const std::optional<Window> found = s.WaitForWindow("Preferences");
-    ASSERT_TRUE(found);
-    s.Settle();
-    NX_TAKE_WINDOW(prefs, s.Find("Preferences"));
     // The zone is the system's until its box is cleared.
-    const Rect follow = TemplateControl(kPreferences, kFollowSystem);
-    s.Click(prefs.client.x + follow.x + 5, prefs.client.y + follow.y + follow.h / 2);
-    s.Settle();
+    const std::optional<Window> opened = OpenPreferencesWithItsOwnZone(s);
+    ASSERT_TRUE(opened) << "no Preferences dialog";
+    const Window prefs = *opened;
     // The zone field's drop-down arrow: 18 wide, 2 inside the right edge of its well.
-    const Rect well = TemplateControl(kPreferences, kZoneWell);
+    const Rect well = TemplateControl(kPreferencesDialog, kPreferencesZoneWell);
     ASSERT_GT(well.w, 0);
     const Rect zoneText{prefs.client.x + well.x + 20, prefs.client.y + well.y + 4, 40, well.h - 6};
     auto openList = [&]() -> std::optional<Window> {

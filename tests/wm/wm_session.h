@@ -818,6 +818,27 @@ inline void StartAnother(Session& s, Child& copy, const std::string& log)
                              ProgramFolder(), (s.Dir() / log).string());
 }
 
+// The Preferences dialog's template, its "Follow system status" box and its time-zone field's
+// well.
+constexpr int kPreferencesDialog = 328, kPreferencesFollowSystem = 2070, kPreferencesZoneWell = 1000;
+
+// Opens Preferences (Ctrl+A) and clears its "Follow system status" box, so that the zone
+// fields are the user's; the dialog's window once it has settled, none when it did not open.
+inline std::optional<Window> OpenPreferencesWithItsOwnZone(Session& s)
+{
+    s.Key("ctrl+a");
+    if (!s.WaitForWindow("Preferences"))
+        return std::nullopt;
+    s.Settle();
+    std::optional<Window> prefs;
+    if (!s.WaitFor([&] { return (prefs = s.Find("Preferences")).has_value(); }, milliseconds(5000)))
+        return std::nullopt;
+    const Rect follow = TemplateControl(kPreferencesDialog, kPreferencesFollowSystem);
+    s.Click(prefs->client.x + follow.x + 5, prefs->client.y + follow.y + follow.h / 2);
+    s.Settle();
+    return prefs;
+}
+
 // The command recorder's strip (Ctrl+Alt+Shift+R): a window of the program across the
 // screen, at least `lowest` and at most 66 pixels high (62 as it is laid out).
 inline std::optional<Window> CommandRecorderStrip(Session& s, int lowest)
