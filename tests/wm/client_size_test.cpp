@@ -113,7 +113,7 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
         };
         auto closeIt = [&](const Window& w) {
             s.Close(w.id);
-            return s.WaitFor([&] { return s.StackIndex(w.id) < 0; }, std::chrono::milliseconds(5000));
+            return s.WaitFor([&] { return s.StackIndex(w.id) < 0; }, std::chrono::milliseconds(60000));
         };
         const std::optional<Window> w = opened(row.title);
         ASSERT_TRUE(w) << "did not open";

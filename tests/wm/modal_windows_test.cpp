@@ -6,6 +6,7 @@
 #include "wm_properties.h"
 #include "wm_session.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -246,19 +247,28 @@ TEST(WindowManager, WindowsAskForTheTitleBarButtonsOfTheirStyleOnly)
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=1\n", {}, false), "");
     WmProperties wm(s.DisplayName());
     ASSERT_TRUE(wm.Ok());
-    // The logo plays first, then the start screen waits for the user: both 640 x 480.
-    std::set<xcb_window_t> shows;
+    // The logo plays first, then the start screen waits for the user: both 640 x 480. The
+    // start screen is the second of them; the logo may linger a while above it.
+    std::vector<xcb_window_t> shows;
     ASSERT_TRUE(s.WaitFor(
         [&] {
             for (const Window& w : s.Windows())
-                if (w.title == "Nimbolux 3" && w.client.w == 640 && w.top > 0)
-                    shows.insert(w.id);
+                if (w.title == "Nimbolux 3" && w.client.w == 640 && w.top > 0 &&
+                    std::find(shows.begin(), shows.end(), w.id) == shows.end())
+                    shows.push_back(w.id);
             return shows.size() >= 2;
         },
         milliseconds(30000)))
         << s.Log();
+    auto shown = [&](xcb_window_t id) -> std::optional<Window> {
+        for (const Window& w : s.Windows())
+            if (w.id == id)
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(s.WaitFor([&] { return !shown(shows[0]); }, milliseconds(60000))) << "the logo stays";
     s.Settle();
-    const std::optional<Window> start = s.Find("Nimbolux 3");
+    const std::optional<Window> start = shown(shows[1]);
     ASSERT_TRUE(start);
     ASSERT_EQ(start->client.w, 640);
     // The old desktop standard's hints: functions (minimise 8, maximise 16) and decorations
