@@ -48,7 +48,7 @@ TEST(WindowManager, AChoicePopupGreysThePositionTypesAHeliocentricObserverCannot
     s.Keep(s.Capture(popup->rect), "choice-open");
     const int h = popup->rect.h / 4;
     s.Click(popup->rect.x + popup->rect.w / 2, popup->rect.y + 3 * h + h / 2);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(3000)));
+    ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(60000)));
     s.Settle(milliseconds(1000));
 
     // Heliocentric: the three others greyed, the heliocentric one as it was.

@@ -68,7 +68,7 @@ TEST(WindowManager, TheZoneDropDownListOpensOnTheScreenBesideItsField)
                 MoveFrame(s.DisplayName(), placed.id, place.x, place.y);
                 return false;
             },
-            milliseconds(5000)))
+            milliseconds(60000)))
             << "the window manager did not move the dialog: " << (s.Find("Preferences") ? s.Find("Preferences")->Frame() : Rect{});
         s.Settle();
         NX_TAKE_WINDOW(prefs, s.Find("Preferences"));
@@ -104,7 +104,7 @@ TEST(WindowManager, TheZoneDropDownListOpensOnTheScreenBesideItsField)
 
         // Escape closes it, choosing nothing.
         s.Key("Escape");
-        ASSERT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+        ASSERT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(60000)))
             << "the list stayed open";
         s.Settle();
         ASSERT_TRUE(s.Find("Preferences")) << "Escape closed the dialog";

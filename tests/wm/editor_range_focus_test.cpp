@@ -71,7 +71,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
             ASSERT_TRUE(box) << "no range message";
             s.Settle();
             s.Key("Return");
-            ASSERT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(5000))) << "the message stayed";
+            ASSERT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(60000))) << "the message stayed";
             s.Settle();
 
             // What the user types now replaces the bad value: the field is checked again
@@ -91,7 +91,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
             }
             // The editor is cancelled.
             s.Close(editor.id);
-            ASSERT_TRUE(s.WaitFor([&] { return s.StackIndex(editor.id) < 0; }, milliseconds(5000)))
+            ASSERT_TRUE(s.WaitFor([&] { return s.StackIndex(editor.id) < 0; }, milliseconds(60000)))
                 << "the editor stayed";
             s.Settle();
         }

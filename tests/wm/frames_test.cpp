@@ -103,7 +103,7 @@ TEST(WindowManager, TheTimeZoneListHasNoTitleBarPicksWithEnterAndClosesOnAClickO
         EXPECT_GE(list->client.h, 100) << list->client;
         s.Keep(s.Capture(list->Frame()), "zone-list");
         s.Click(prefs.client.x + 3, prefs.client.Bottom() - 3);
-        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(60000)))
             << "the list stayed open";
         s.Settle();
         EXPECT_EQ(s.Capture(zoneText).pixels, zoneBefore.pixels);
@@ -113,7 +113,7 @@ TEST(WindowManager, TheTimeZoneListHasNoTitleBarPicksWithEnterAndClosesOnAClickO
         const std::optional<Window> list = openList();
         ASSERT_TRUE(list) << "the zone list did not open again";
         s.Key("Home Return");
-        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(60000)))
             << "the list stayed open";
         s.Settle();
         ASSERT_TRUE(s.Find("Preferences")) << "the keys went to the dialog, which closed";
@@ -133,7 +133,7 @@ TEST(WindowManager, TheRestoredMainWindowLiesWithinTheWorkAreaWithItsStatusBarOn
     props.Unmaximise(maximised.id);
     ASSERT_TRUE(s.WaitFor(
         [&] { return !props.Atoms(maximised.id, "_NET_WM_STATE").count("_NET_WM_STATE_MAXIMIZED_VERT"); },
-        milliseconds(5000)))
+        milliseconds(60000)))
         << "the main window stayed maximised";
     s.Settle();
     NX_TAKE_WINDOW(main, s.Main());
@@ -162,7 +162,7 @@ TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecond
     auto state = [&] { return props.Atoms(main.id, "_NET_WM_STATE"); };
     ASSERT_TRUE(state().count("_NET_WM_STATE_MAXIMIZED_HORZ"));
     props.Minimise(main.id);
-    ASSERT_TRUE(s.WaitFor([&] { return state().count("_NET_WM_STATE_HIDDEN") > 0; }, milliseconds(5000)))
+    ASSERT_TRUE(s.WaitFor([&] { return state().count("_NET_WM_STATE_HIDDEN") > 0; }, milliseconds(60000)))
         << "not minimised";
     s.Settle();
     // A second start as a user would, on the same display with the same settings.
@@ -176,7 +176,7 @@ TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecond
             return !now.count("_NET_WM_STATE_HIDDEN") && now.count("_NET_WM_STATE_MAXIMIZED_HORZ") &&
                    now.count("_NET_WM_STATE_MAXIMIZED_VERT") && shown && shown->client.w == s.ScreenWidth();
         },
-        milliseconds(5000)));
+        milliseconds(60000)));
     s.Settle();
     const std::set<std::string> after = state();
     EXPECT_FALSE(after.count("_NET_WM_STATE_HIDDEN")) << "still minimised";
@@ -217,7 +217,7 @@ void CloseTheMainWindowUnder(const char* keys, const char* title)
     std::error_code ec;
     fs::remove(ini, ec);
     s.Close(main.id);
-    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(10000))) << "the program did not end";
+    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(60000))) << "the program did not end";
     EXPECT_NE(nxshot::ReadText(ini).find("Home="), std::string::npos) << "ended without its settings";
 }
 

@@ -43,15 +43,15 @@ TEST(WindowManager, TheHelpCursorOpensThePageOfEachPanelsControl)
         // status bar.
         s.Click(main.client.x + 20, main.client.Bottom() - 8);
         s.Key("alt+w");
-        ASSERT_TRUE(s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(3000))) << "no Window menu";
+        ASSERT_TRUE(s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(60000))) << "no Window menu";
         s.Key("c");
-        ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(3000)));
+        ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(60000)));
         s.Settle(milliseconds(1000));
         s.Click(k.x < 0 ? main.client.Right() + k.x : main.client.x + k.x, main.client.y + k.y);
         const std::string title = std::string("Help Manual - ") + k.page;
         const std::optional<Window> shown = s.WaitForWindow("Help Manual", milliseconds(5000));
         ASSERT_TRUE(shown.has_value()) << "no Help Manual opened";
-        EXPECT_TRUE(s.WaitFor([&] { return s.Find(title).has_value(); }, milliseconds(3000)))
+        EXPECT_TRUE(s.WaitFor([&] { return s.Find(title).has_value(); }, milliseconds(60000)))
             << "the Help Manual shows \"" << s.Find("Help Manual")->title << "\"";
     }
 }

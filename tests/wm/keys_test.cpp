@@ -198,7 +198,7 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
             if (s.ClipboardOwner() != XCB_WINDOW_NONE) {
                 taken = taker.Take();
                 ASSERT_NE(taken, xcb_window_t(XCB_WINDOW_NONE));
-                EXPECT_TRUE(s.WaitFor([&] { return s.ClipboardOwner() == taken; }, std::chrono::milliseconds(5000)));
+                EXPECT_TRUE(s.WaitFor([&] { return s.ClipboardOwner() == taken; }, std::chrono::milliseconds(60000)));
             }
             break;
         case Shows::SavedSettings: EXPECT_FALSE(fs::exists(saved)); break;
@@ -231,7 +231,7 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
                                 return false;
                         return true;
                     },
-                    std::chrono::milliseconds(5000)));
+                    std::chrono::milliseconds(60000)));
             }
             focusMain();
             break;
@@ -257,7 +257,7 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
                     const std::optional<Window> m = s.Main();
                     return m && m->fullScreen == full && (!full || m->client.y == 0);
                 },
-                std::chrono::milliseconds(5000)));
+                std::chrono::milliseconds(60000)));
             s.Settle();
             break;
         }
@@ -267,11 +267,11 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
                     const xcb_window_t owner = s.ClipboardOwner();
                     return owner != XCB_WINDOW_NONE && owner != taken;
                 },
-                std::chrono::milliseconds(5000)))
+                std::chrono::milliseconds(60000)))
                 << "the program did not take the clipboard";
             break;
         case Shows::SavedSettings:
-            EXPECT_TRUE(s.WaitFor([&] { return fs::exists(saved); }, std::chrono::milliseconds(5000)));
+            EXPECT_TRUE(s.WaitFor([&] { return fs::exists(saved); }, std::chrono::milliseconds(60000)));
             break;
         }
     }

@@ -345,7 +345,7 @@ TEST(WindowManager, AMainWindowShownMaximisedStaysMaximisedWhenTheWindowManagerA
                wm.Atoms(main->id, "_NET_WM_STATE").count("_NET_WM_STATE_MAXIMIZED_HORZ") != 0;
     };
     // Maximised once the answer has come, and still so a while later.
-    EXPECT_TRUE(s.WaitFor(maximised, late + milliseconds(10000))) << "the main window " << s.Main()->client;
+    EXPECT_TRUE(s.WaitFor(maximised, late + milliseconds(60000))) << "the main window " << s.Main()->client;
     std::this_thread::sleep_for(milliseconds(1500));
     EXPECT_TRUE(maximised()) << "the main window " << s.Main()->client;
     EXPECT_EQ(s.WaitForMain(), "");

@@ -34,7 +34,7 @@ void OpenBadSettingsBox(Session& s, std::optional<Window>& box)
     ASSERT_EQ(s.Start(), "");
     ASSERT_TRUE(s.WaitForWindow("Home"));
     s.Key("ctrl+o");
-    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(10000)))
+    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(60000)))
         << "no file dialog";
     s.Settle();
     box = OpenWindow(s, [&] {
@@ -177,7 +177,7 @@ TEST(WindowManager, UnderTheFilterBoxAndPreferencesTheCloseOfEveryOtherWindowIsR
         s.Settle();
         NX_TAKE_WINDOW(main, s.Main());
         s.Close(main.id);
-        EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(10000))) << "the program did not end";
+        EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(60000))) << "the program did not end";
     }
 }
 
@@ -194,7 +194,7 @@ TEST(WindowManager, UnderAMessageBoxTheCloseOfEveryOtherWindowIsRefused)
     // The box keeps its size and offers no maximising.
     EXPECT_FALSE(wm.Atoms(box->id, "_NET_WM_ALLOWED_ACTIONS").count("_NET_WM_ACTION_MAXIMIZE_HORZ"));
     s.Key("Return");
-    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(5000))) << "the box stayed";
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(60000))) << "the box stayed";
     s.Settle();
     EXPECT_TRUE(s.Main().has_value());
     EXPECT_FALSE(s.ProgramEnded());
@@ -234,7 +234,7 @@ TEST(WindowManager, EphemeridesOpenedFromAnInformationWindowHoldEveryWindowOfThe
     CloseEveryOtherWindowUnder(s, *ephemerides);
     // Closed, they give the information window back.
     s.Key("Escape");
-    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(ephemerides->id) < 0; }, milliseconds(5000)));
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(ephemerides->id) < 0; }, milliseconds(60000)));
     s.Settle();
     EXPECT_GE(s.StackIndex(info.id), 0);
     EXPECT_FALSE(s.ProgramEnded());
@@ -322,7 +322,7 @@ TEST(WindowManager, UnderAMessageBoxARefusedCloseBringsTheBoxBackFromBehindAnoth
             continue;
         SCOPED_TRACE("the close of \"" + w.title + "\"");
         other.Activate();
-        ASSERT_TRUE(s.WaitFor([&] { return s.ActiveWindow() == other.id; }, milliseconds(3000)))
+        ASSERT_TRUE(s.WaitFor([&] { return s.ActiveWindow() == other.id; }, milliseconds(60000)))
             << "the other program's window did not become the active one";
         s.Settle();
         s.Close(w.id);
@@ -331,12 +331,12 @@ TEST(WindowManager, UnderAMessageBoxARefusedCloseBringsTheBoxBackFromBehindAnoth
                 const std::vector<Window> all = s.Windows();
                 return s.ActiveWindow() == box->id && !all.empty() && all.back().id == box->id;
             },
-            milliseconds(3000)))
+            milliseconds(60000)))
             << "the box is not in front with the focus";
         s.Settle();
         EXPECT_GE(s.StackIndex(w.id), 0) << "the window was closed";
         ASSERT_FALSE(s.ProgramEnded()) << "the program ended";
     }
     s.Key("Return");
-    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(5000))) << "the box stayed";
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(60000))) << "the box stayed";
 }

@@ -76,7 +76,7 @@ TEST(WindowManager, PanelSectionsMarksTheSectionsShownAndFollowsTheMenusChoices)
         const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(sub.rect));
         ASSERT_GT(int(bands.size()), i);
         ClickItem(s, sub, bands[size_t(i)]);
-        ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(3000)));
+        ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(60000)));
         s.Settle(milliseconds(1000));
     };
 

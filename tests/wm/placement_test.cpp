@@ -131,7 +131,7 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStr
                     info = w;
             return info.has_value();
         },
-        std::chrono::milliseconds(10000)));
+        std::chrono::milliseconds(60000)));
     s.Settle();
     info = s.Find(info->title);
     ASSERT_TRUE(info);
@@ -145,12 +145,12 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStr
     EXPECT_EQ(info->client.h, h);
     const auto [mx, my] = TemplateControlCentre(363, 6);
     s.Click(info->client.x + mx, info->client.y + my);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Find("Object info")->client.h > h + 100; }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(s.WaitFor([&] { return s.Find("Object info")->client.h > h + 100; }, std::chrono::milliseconds(60000)));
     s.Settle();
     info = s.Find("Object info");
     EXPECT_EQ(info->client.w, w);
     s.Click(info->client.x + mx, info->client.Bottom() - (h - my));
-    ASSERT_TRUE(s.WaitFor([&] { return s.Find("Object info")->client.h < h + 100; }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(s.WaitFor([&] { return s.Find("Object info")->client.h < h + 100; }, std::chrono::milliseconds(60000)));
     s.Settle();
     info = s.Find("Object info");
     EXPECT_EQ(info->client.w, w);

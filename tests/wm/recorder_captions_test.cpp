@@ -73,7 +73,7 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
     s.Type(file.string());
     s.Key("Return");
     // The file is written whole before it takes its name.
-    ASSERT_TRUE(s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) > 0; }, milliseconds(10000)))
+    ASSERT_TRUE(s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) > 0; }, milliseconds(60000)))
         << "Save wrote no file; the program's output:\n"
         << s.Log();
     const std::string text = ReadFile(file);

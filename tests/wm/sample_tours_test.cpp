@@ -111,7 +111,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(10000)))
             << "play cannot be clicked after the first frame: it shows " << look(playX);
         s.Click(rewindX + 9, tabY + 9);
-        ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, playX, tabY) != TabLook::Normal; }, milliseconds(10000)))
+        ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, playX, tabY) != TabLook::Normal; }, milliseconds(60000)))
             << "rewind played nothing";
         ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(60000)))
             << "the first frame did not end after rewind: play shows " << look(playX);

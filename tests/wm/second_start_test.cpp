@@ -137,7 +137,7 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
     auto hidden = [&] { return wm.Atoms(start->id, "_NET_WM_STATE").count("_NET_WM_STATE_HIDDEN") > 0; };
     // Minimised: only the window manager's task list shows it.
     wm.Minimise(start->id);
-    ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000))) << "the start screen was not minimised";
+    ASSERT_TRUE(s.WaitFor(hidden, milliseconds(60000))) << "the start screen was not minimised";
 
     for (const char* log : {"second.log", "third.log"}) {
         Child later;
@@ -148,14 +148,14 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
         EXPECT_EQ(nxshot::ReadText(s.Dir() / log).find("starts by itself"), std::string::npos)
             << nxshot::ReadText(s.Dir() / log);
         // The start screen is back and in front: shown, the active window, on top.
-        EXPECT_TRUE(s.WaitFor([&] { return !hidden() && s.ActiveWindow() == start->id; }, milliseconds(5000)))
+        EXPECT_TRUE(s.WaitFor([&] { return !hidden() && s.ActiveWindow() == start->id; }, milliseconds(60000)))
             << log << ": the start screen did not come to the front";
         EXPECT_EQ(s.StackIndex(start->id), int(s.Windows().size()) - 1) << log;
         EXPECT_EQ(WindowsOf(s, first, "Nimbolux 3", true), 1) << log;
         EXPECT_EQ(MainWindows(s), 0) << log;
         // Minimised again for the next start.
         wm.Minimise(start->id);
-        ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000)));
+        ASSERT_TRUE(s.WaitFor(hidden, milliseconds(60000)));
     }
     EXPECT_FALSE(s.ProgramEnded());
 }

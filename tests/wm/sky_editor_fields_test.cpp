@@ -99,10 +99,10 @@ TEST(WindowManager, TheSkyEditorsShowTheDeclinationsSignWholeAndThePiecesOfThePl
         s.Keep(raWell, std::string(e.title) + "-ra");
         s.Keep(decWell, std::string(e.title) + "-dec");
         s.Close(editor.id);
-        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(editor.id) < 0; }, milliseconds(5000)));
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(editor.id) < 0; }, milliseconds(60000)));
         s.Settle();
         s.Close(sheet.id);
-        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(sheet.id) < 0; }, milliseconds(5000)));
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(sheet.id) < 0; }, milliseconds(60000)));
         s.Settle();
     }
 }

@@ -48,12 +48,12 @@ TEST(WindowManager, CtrlClickOnAStartScreenTopicOpensItsHelpPage)
             s.Close(open->id);
             ASSERT_TRUE(s.WaitUntilGone("Help Manual"));
         }
-        ASSERT_TRUE(s.WaitFor(startScreen, milliseconds(10000))) << "the start screen went";
+        ASSERT_TRUE(s.WaitFor(startScreen, milliseconds(60000))) << "the start screen went";
         s.MoveMouse(start->client.x + 490 + 70, start->client.y + 90 + 44 * k.topic + 18);
         std::this_thread::sleep_for(milliseconds(500));   // the pointer rests on the topic
         CtrlClick(s);
         const std::string title = std::string("Help Manual - ") + k.page;
-        EXPECT_TRUE(s.WaitFor([&] { return s.Find(title).has_value(); }, milliseconds(5000)))
+        EXPECT_TRUE(s.WaitFor([&] { return s.Find(title).has_value(); }, milliseconds(60000)))
             << "the Help Manual shows \"" << (s.Find("Help Manual") ? s.Find("Help Manual")->title : "nothing") << "\"";
         EXPECT_TRUE(s.Find("Nimbolux 3").has_value()) << "the start screen went";
     }

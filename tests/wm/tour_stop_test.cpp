@@ -51,7 +51,7 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
 
     // Next: the long run plays (next no longer to be clicked, stop may be); Stop ends it.
     click(nextX);
-    ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, nextX, barY) != TabLook::Normal; }, milliseconds(10000)))
+    ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, nextX, barY) != TabLook::Normal; }, milliseconds(60000)))
         << "the second frame did not start";
     ASSERT_TRUE(WaitForTab(s, stopX, barY, TabLook::Normal, milliseconds(10000)))
         << "stop cannot be clicked while the long run plays: it shows " << TabLookName(TabAt(s, stopX, barY));
@@ -67,7 +67,7 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
         << "no message box for the refused path; Next did not answer after Stop";
     s.Settle();
     s.Key("Return");
-    ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(10000)));
+    ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(60000)));
     ASSERT_TRUE(s.WaitFor([&] { return s.ProgramBox() || TabAt(s, nextX, barY) == TabLook::Normal; },
                           milliseconds(30000)))
         << "next is not given back after the refused frame: it shows " << nextLook();

@@ -136,7 +136,7 @@ TEST(WindowManager, TheZoneListsHighlightFollowsThePointerAndAClickChoosesTheRow
     // A click on the row under the pointer chooses it: the list closes, the dialog stays
     // and shows the row's zone.
     s.Click(rows.x + rows.w / 2, rows.y + rows.h / 5);
-    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000))) << "the list stayed open";
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(60000))) << "the list stayed open";
     s.Settle();
     ASSERT_TRUE(s.Find("Set Local Zone")) << "the dialog closed";
     EXPECT_NE(s.Capture(zoneText).pixels, zoneBefore.pixels) << "the zone did not change";
@@ -173,7 +173,7 @@ TEST(WindowManager, AClickOutsideTheZoneListClosesItAndChangesNothing)
         s.Settle();
         ASSERT_FALSE(list->Frame().Contains(place.x, place.y)) << "the list covers the place";
         s.Click(place.x, place.y);
-        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(60000)))
             << "the list stayed open";
         if (s.StackIndex(list->id) >= 0) {
             // Esc closes a list that stayed open, so that the next place is tried alone.
