@@ -54,7 +54,10 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate)
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return FALSE;
-    m_panes[nIndex].text = lpszNewText ? lpszNewText : "";
+    const CString text = lpszNewText ? lpszNewText : "";
+    if (m_panes[nIndex].text == text)
+        return TRUE;   // the sky's render sets its panes every frame: paint only a change
+    m_panes[nIndex].text = text;
     if (bUpdate && GetSafeHwnd())
         Invalidate();
     return TRUE;

@@ -419,6 +419,18 @@ protected:
             mouseMsg(e, m);
     }
     void mouseMoveEvent(QMouseEvent* e) override { mouseMsg(e, WM_MOUSEMOVE); }
+    // The pointer comes to be over this window without moving when a window above it goes
+    // (a dialog closes where the pointer stands): the window hears of it as a mouse move,
+    // so that what it shows of the pointer's place is read again.
+    void enterEvent(QEnterEvent* e) override
+    {
+        if (!win || (g_capture && g_capture != h()))
+            return;
+        const QPoint pos = e->position().toPoint();
+        win->lastPos = pos;
+        NXDispatchQueued(h(), WM_MOUSEMOVE, mkFlags(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+                         MAKELPARAM(pos.x(), pos.y()), false);
+    }
     void wheelEvent(QWheelEvent* e) override
     {
         if (!win)
