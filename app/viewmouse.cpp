@@ -279,6 +279,14 @@ std::string CNX3View::PointerPlaceText(const AngleParts& raParts, const AnglePar
     return text;
 }
 
+std::string CNX3View::DragAngleText(const AngleParts& angle)
+{
+    const AngleParts a = CarriedToHundredths(angle, 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%c%.2d\xB0 %.2d' %5.2f", a.sign, a.whole, a.minutes, double(a.seconds));
+    return text;
+}
+
 Vector3 CNX3View::ShowPointerPlace(CPoint point)
 {
     const Vector3 here = DirectionAt(point);
@@ -330,9 +338,7 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
         const double c = length > 0 ? std::clamp(Vector3Dot(here, m_startDirection) / length, -1.0, 1.0) : 1.0;
         AngleParts a;
         SplitAngle(std::acos(c), a, 0);
-        char text[64];
-        std::snprintf(text, sizeof text, "%c%.2d\xB0 %.2d' %5.2f", a.sign, a.whole, a.minutes, double(a.seconds));
-        pane = text;
+        pane = DragAngleText(a).c_str();
     } else {
         FormatFieldOfView(pane, doc->m_view.m_screenSize[0], doc->m_view.m_screenSize[1], TRUE);
     }

@@ -250,10 +250,10 @@ TEST_F(SkyView, FieldOfViewText)
     EXPECT_STREQ(text, "60\xB0 x 30\xB0");
 }
 
-// The place under the pointer: hours and degrees with two digits, seconds in a field of
-// five; seconds that show as 60.00 at two decimals belong to the next minute, and a minute
-// of 60 to the next hour or degree (the hour after 23 being 00).
-TEST_F(SkyView, ThePointersPlaceCarriesSecondsThatRoundToAMinute)
+// The place under the pointer and the angle a Ctrl-drag spans: hours and degrees with two
+// digits, seconds in a field of five; seconds that show as 60.00 at two decimals belong to
+// the next minute, and a minute of 60 to the next hour or degree (the hour after 23 being 00).
+TEST_F(SkyView, ThePaneAnglesCarrySecondsThatRoundToAMinute)
 {
     const struct {
         AngleParts ra, dec;
@@ -267,6 +267,17 @@ TEST_F(SkyView, ThePointersPlaceCarriesSecondsThatRoundToAMinute)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CNX3View::PointerPlaceText(c.ra, c.dec), c.text);
+    const struct {
+        AngleParts angle;
+        const char* text;
+    } drags[] = {
+        {{'+', 12, 5, 30.25f}, "+12\xB0 05' 30.25"},
+        {{'+', 0, 0, 59.996f}, "+00\xB0 01'  0.00"},
+        {{'+', 89, 59, 59.997f}, "+90\xB0 00'  0.00"},
+        {{'+', 179, 59, 59.9949f}, "+179\xB0 59' 59.99"},
+    };
+    for (const auto& d : drags)
+        EXPECT_EQ(CNX3View::DragAngleText(d.angle), d.text);
 }
 
 TEST_F(SkyView, DoubleClickAimsAndRectanglesZoom)
