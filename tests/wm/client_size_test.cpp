@@ -38,8 +38,10 @@ TEST(WindowManager, TheLogoAndTheStartScreenShowTheirWholePicture)
     }
     // The start screen's check box "show at start" at its bottom left (31, 459 to 44, 472)
     // lies inside the window: a click there takes its mark away.
-    const std::optional<Window> start = s.Find("Nimbolux 3");
-    ASSERT_TRUE(start);
+    const std::optional<Window> shown = s.Find("Nimbolux 3");
+    ASSERT_TRUE(shown);
+    const std::optional<Window> start = s.WaitForCentredShow(shown->id);
+    ASSERT_TRUE(start) << "the start screen did not come to the middle of the screen";
     const Rect box{start->client.x + 31, start->client.y + 459, 14, 14};
     const Picture before = s.Capture(box);
     s.Click(box.x + 6, box.y + 6);

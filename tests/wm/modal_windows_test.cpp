@@ -267,9 +267,8 @@ TEST(WindowManager, WindowsAskForTheTitleBarButtonsOfTheirStyleOnly)
         return std::nullopt;
     };
     ASSERT_TRUE(s.WaitFor([&] { return !shown(shows[0]); }, milliseconds(60000))) << "the logo stays";
-    s.Settle();
-    const std::optional<Window> start = shown(shows[1]);
-    ASSERT_TRUE(start);
+    const std::optional<Window> start = s.WaitForCentredShow(shows[1]);
+    ASSERT_TRUE(start) << "the start screen did not come to the middle of the screen";
     ASSERT_EQ(start->client.w, 640);
     // The old desktop standard's hints: functions (minimise 8, maximise 16) and decorations
     // (minimise 32, maximise 64) when their flags (1, 2) say they are given.

@@ -191,7 +191,7 @@ TEST(WindowManager, TheWindowManagersCloseEndsAPlayingShowAsEscapeDoes)
         << "the logo stayed; the windows:\n"
         << Titles(s);
     s.Settle();
-    start = Show(s);   // where the window manager left it
+    start = s.WaitForCentredShow(start->id);
     ASSERT_TRUE(start.has_value()) << Titles(s);
     EXPECT_FALSE(s.Main().has_value());
     // Its check box ("Show this screen at start-up", at 31, 459 - 44, 472) unchecked, then

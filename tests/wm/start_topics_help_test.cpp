@@ -30,7 +30,7 @@ TEST(WindowManager, CtrlClickOnAStartScreenTopicOpensItsHelpPage)
     // The start screen: 640 x 480 as the logo before it, but grey (189, 189, 189) right of
     // its play area; its topics' buttons 140 x 36 at (490, 90 + 44 i). It first shows
     // where the program put it and then moves by its frame (from (640, 300) to
-    // (641, 320)), so it is taken once framed and read again before each click.
+    // (641, 320)), so it is taken once it has come there and read again before each click.
     std::optional<Window> start;
     const auto startScreen = [&] {
         start.reset();
@@ -41,6 +41,7 @@ TEST(WindowManager, CtrlClickOnAStartScreenTopicOpensItsHelpPage)
         return start.has_value();
     };
     ASSERT_TRUE(s.WaitFor(startScreen, milliseconds(60000))) << "no start screen";
+    ASSERT_TRUE(s.WaitForCentredShow(start->id)) << "the start screen did not come to the middle of the screen";
     s.Settle();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.page);

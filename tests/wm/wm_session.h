@@ -373,6 +373,26 @@ public:
             std::this_thread::sleep_for(milliseconds(50));
         }
     }
+    // The program centres its 640 x 480 shows (the logo, the start screen) by their frames.
+    // Such a window first maps with its client area in the middle and moves by its frame once
+    // the program learns the frame's size, which a loaded machine may leave until after the
+    // windows have looked still for a while: a case clicks into one once it has come to its
+    // place. The window `id` there, or nothing when it went or did not come there in time.
+    std::optional<Window> WaitForCentredShow(xcb_window_t id, milliseconds limit = milliseconds(60000))
+    {
+        std::optional<Window> found;
+        const bool placed = WaitFor(
+            [&] {
+                found.reset();
+                for (const Window& w : Windows())
+                    if (w.id == id)
+                        found = w;
+                return found && found->Frame().x == (ScreenWidth() - found->client.w) / 2 &&
+                       found->Frame().y == (ScreenHeight() - found->client.h) / 2;
+            },
+            limit);
+        return placed ? found : std::nullopt;
+    }
     // Lets the program and the window manager finish what the last input started: the
     // managed windows and their places stay the same for a quarter of a second.
     void Settle(milliseconds limit = milliseconds(5000))
