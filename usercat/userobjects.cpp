@@ -373,7 +373,12 @@ bool CUserCatalogPage::StarLayerHolds()
         return true;
     T_Sky* sky = GetSky();
     T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr;
-    return !stars || stars->GetInfoRecord(UserObjectReference(Kind().kind, m_record), 0, nullptr);
+    if (!stars)
+        return true;
+    // The layer reads its files, the user stars among them, the first time they are wanted:
+    // one that has not yet (the stars off since the start) reads the file as it is now.
+    stars->LoadCatalogue();
+    return stars->GetInfoRecord(UserObjectReference(Kind().kind, m_record), 0, nullptr);
 }
 
 void CUserCatalogPage::ReloadLayer()
@@ -561,13 +566,14 @@ void CUserCatalogPage::OnOK()
     RememberPage();
     const int link = m_linkList.GetCurSel();
     const int chosen = link >= 0 ? int(m_linkList.GetItemData(link)) : -1;
-    if (doc && m_objectList.GetCurSel() >= 0 && (chosen == ShowInformation || chosen == ShowReport) &&
-        !StarLayerHolds()) {
+    if (doc && m_objectList.GetCurSel() >= 0 && chosen >= 0 && !StarLayerHolds()) {
         // A star added from a file after the stars were loaded has no place in the sky yet:
-        // its window, or its report, would show a star of nothing.
+        // the view would not turn to it (and a lock would hold on nothing), and its window,
+        // or its report, would show a star of nothing. The dialog stays for another choice.
         const std::string text = "The star \"" + UserRecordName(m_record, Kind()) +
-                                 "\" was added after the stars were loaded.\n\nIt is drawn, and its information "
-                                 "shown, once the stars are loaded again: at the next start of Nimbolux 3.";
+                                 "\" was added after the stars were loaded.\n\nIt is drawn, the view turned to it "
+                                 "and its information shown once the stars are loaded again: at the next start "
+                                 "of Nimbolux 3.";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
         return;
     }

@@ -494,62 +494,107 @@ TEST_F(UserObjects, TheMenuCommandMergesTheChosenFile)
     ASSERT_EQ(Boxes().size(), 2u);   // the question and the summary
 }
 
-// A star added from a file is not in the sky until the stars load again: Show information
-// says so, and opens no window of a star of nothing. Once the stars have loaded it, the
-// window shows the star's own record.
+// A star added from a file is not in the sky until the stars load again: each link says so
+// and does nothing else, the dialog staying for another choice. The view neither turns nor
+// locks on a star of nothing, and no window or report opens for one. Once the stars have
+// loaded it, each link works; stars not read at all yet (shown off since the start) are read
+// as the file is at the link.
 TEST_F(UserObjects, ShowInformationOfAStarAddedFromAFileWaitsForTheStarsToLoadIt)
 {
     const UserKindInfo& stars = UserKindAt(3);
     static std::string chosen;
-    chosen = (base / "friend.ctl").string();
-    // Mira: magnitude 3.04 at RA 0.6 rad, Dec -0.05 rad.
-    WriteBytes(chosen, File(5, {Stored(stars, "Mira", 40, {{36, 3.04}, {76, 0.6}, {84, -0.05}})}));
-    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
-        d->m_strPath = chosen.c_str();
-        return IDOK;
-    });
-    frame->SendMessage(WM_COMMAND, 33170, 0);
-    NXSetFileDialogHook(old);
-    ASSERT_EQ(ReadUserRecordNames((userFolder / "user_Stars.ctl").string(), stars), std::vector<std::string>{"Mira"});
+    // Adds one star through Tools > Add Object From File.
+    auto addFromFile = [&](const std::vector<uint8_t>& record) {
+        chosen = (base / "friend.ctl").string();
+        WriteBytes(chosen, File(5, {record}));
+        const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+            d->m_strPath = chosen.c_str();
+            return IDOK;
+        });
+        frame->SendMessage(WM_COMMAND, 33170, 0);
+        NXSetFileDialogHook(old);
+    };
     // The reports the links run, by the name of their object.
     static std::vector<std::string> reports;
     reports.clear();
     const auto savedReport = g_FrameServices.runVisibilityReport;
     g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) { reports.push_back(r.m_name); };
-    // Follows a link of the star's page: 2 Show information, 3 Show report.
-    auto follow = [&](int link) {
+    // Follows a link of the star's page on the star in that row (the names sorted): 0 Look at,
+    // 1 Lock on, 2 Show information, 3 Show report. True when the dialog stayed open.
+    auto follow = [&](int row, int link) {
         Boxes().clear();
         reports.clear();
-        Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
-            ASSERT_EQ(Names(p), std::vector<std::string>{"Mira"});
-            Select(p, 0);
+        bool stayed = false;
+        Open(3, [&](CUserObjectsDialog& d, CUserCatalogPage& p) {
+            Select(p, row);
             p.m_linkList.SetCurSel(link);
             Click(p, IDOK);
+            stayed = d.GetSafeHwnd() && d.m_nModalResult == -1;
         });
         NXPumpMessages(5);
+        return stayed;
     };
     auto window = [&] { return dynamic_cast<CStarInfoDialog*>(frame->ObjectInfoDialog()); };
+    // The stars are numbered from one as they come in.
+    const int32_t mira = int32_t(USER_OBJECT_FLAG | 1u), algol = int32_t(USER_OBJECT_FLAG | 2u);
 
-    // The star the sky does not hold yet: each link says so, and nothing opens.
-    for (const int link : {2, 3}) {
-        SCOPED_TRACE(link == 2 ? "Show information" : "Show report");
-        follow(link);
+    // The stars are off since the start: the layer has read nothing, and reads Mira at the link.
+    // Mira: magnitude 3.04 at RA 0.6 rad, Dec -0.05 rad.
+    addFromFile(Stored(stars, "Mira", 40, {{36, 3.04}, {76, 0.6}, {84, -0.05}}));
+    ASSERT_EQ(ReadUserRecordNames((userFolder / "user_Stars.ctl").string(), stars), std::vector<std::string>{"Mira"});
+    EXPECT_FALSE(follow(0, 0));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(doc->m_centerOn[0], OBJ_STAR);
+    EXPECT_EQ(doc->m_centerOn[1], mira);
+    EXPECT_NEAR(doc->m_directionLon, 0.6, 0.02);
+    EXPECT_NEAR(doc->m_directionLat, -0.05, 0.02);
+
+    // Algol comes in after the stars were loaded (Mira's link showed them): the sky does not
+    // hold it yet, and no link runs.
+    ASSERT_TRUE(GetSky()->GetStarsLayer()->LoadCatalogue());
+    addFromFile(Stored(stars, "Algol", 41, {{36, 2.1}, {76, 0.82}, {84, 0.71}}));
+    ASSERT_EQ(ReadUserRecordNames((userFolder / "user_Stars.ctl").string(), stars),
+              (std::vector<std::string>{"Mira", "Algol"}));
+    const char* const names[] = {"Look at", "Lock on", "Show information", "Show report"};
+    for (int link = 0; link < 4; ++link) {
+        SCOPED_TRACE(names[link]);
+        doc->SetCenterOn(OBJ_BODY, 9);
+        doc->SetDirectionType(DirectionType::RelativeToFrame);
+        const double lon = doc->m_directionLon, lat = doc->m_directionLat;
+        EXPECT_TRUE(follow(0, link)) << "the dialog closed";
+        EXPECT_EQ(doc->m_centerOn[0], OBJ_BODY) << "the view let go of the Moon";
+        EXPECT_EQ(doc->m_centerOn[1], 9);
+        EXPECT_EQ(doc->GetDirectionType(), DirectionType::RelativeToFrame) << "the view is locked on nothing";
+        EXPECT_EQ(doc->m_directionLon, lon);
+        EXPECT_EQ(doc->m_directionLat, lat);
         EXPECT_EQ(window(), nullptr) << "a window opened for a star the sky does not hold";
         EXPECT_TRUE(reports.empty()) << "a report ran for a star the sky does not hold: \"" << (reports.empty() ? "" : reports[0]) << "\"";
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_NE(Boxes()[0].find("\"Mira\" was added after the stars were loaded"), std::string::npos) << Boxes()[0];
+        const std::string box = Boxes().empty() ? "" : Boxes()[0];
+        EXPECT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(box.find("\"Algol\" was added after the stars were loaded"), std::string::npos) << box;
     }
 
     GetSky()->GetStarsLayer()->LoadUserStars();
-    follow(2);
+    EXPECT_FALSE(follow(0, 0));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(doc->m_centerOn[0], OBJ_STAR);
+    EXPECT_EQ(doc->m_centerOn[1], algol);
+    EXPECT_NEAR(doc->m_directionLon, 0.82, 0.02);
+    EXPECT_NEAR(doc->m_directionLat, 0.71, 0.02);
+    doc->SetCenterOn(OBJ_BODY, 9);
+    EXPECT_FALSE(follow(0, 1));
+    EXPECT_EQ(doc->m_centerOn[0], OBJ_STAR);
+    EXPECT_EQ(doc->m_centerOn[1], algol);
+    EXPECT_EQ(doc->GetDirectionType(), DirectionType::Locked);
+    follow(0, 2);
     CStarInfoDialog* shown = window();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(shown->m_hasRecord);
-    EXPECT_EQ(shown->m_info.magnitude, 304);
-    EXPECT_DOUBLE_EQ(shown->m_info.ra, 0.6);
-    follow(3);
+    EXPECT_EQ(shown->m_info.magnitude, 210);
+    EXPECT_DOUBLE_EQ(shown->m_info.ra, 0.82);
+    follow(0, 3);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(reports, std::vector<std::string>{"Mira"});
+    EXPECT_EQ(reports, std::vector<std::string>{"Algol"});
     g_FrameServices.runVisibilityReport = savedReport;
 }
