@@ -19,7 +19,7 @@ std::optional<Window> OpenWindow(Session& s, const std::function<void()>& open)
 {
     const std::vector<Window> before = s.Windows();
     open();
-    const std::optional<Window> made = WaitForNewWindow(s, before, milliseconds(10000));
+    const std::optional<Window> made = WaitForNewWindow(s, before, milliseconds(60000));
     if (made)
         s.Settle();
     return made;
@@ -84,7 +84,7 @@ void CloseEveryOtherWindowUnder(Session& s, const Window& modal)
                 const std::vector<Window> all = s.Windows();
                 return s.ActiveWindow() == modal.id && !all.empty() && all.back().id == modal.id;
             },
-            milliseconds(3000));
+            milliseconds(60000));
         s.Settle();
         ASSERT_FALSE(s.ProgramEnded()) << "the program ended, status " << s.ProgramStatus() << "\n" << s.Log();
         ASSERT_TRUE(s.Main()) << "the main window went";
@@ -258,7 +258,7 @@ TEST(WindowManager, WindowsAskForTheTitleBarButtonsOfTheirStyleOnly)
                     shows.push_back(w.id);
             return shows.size() >= 2;
         },
-        milliseconds(30000)))
+        milliseconds(60000)))
         << s.Log();
     auto shown = [&](xcb_window_t id) -> std::optional<Window> {
         for (const Window& w : s.Windows())

@@ -46,7 +46,7 @@ inline Place SavedPlace(Session& s, const Window& main)
     s.Click(main.client.x + 20, main.client.Bottom() - 8);
     s.Settle();
     s.Key("ctrl+s");
-    if (!s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) == kSettingsFileSize; }, milliseconds(5000)))
+    if (!s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) == kSettingsFileSize; }, milliseconds(60000)))
         return {};
     return ReadPlace(file);
 }

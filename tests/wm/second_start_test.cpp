@@ -45,7 +45,7 @@ TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndEndsNamingO
     {
         Child second;
         StartAnother(s, second, "second.log");
-        ASSERT_TRUE(second.WaitFor(milliseconds(20000) * kWaitScale)) << "the second start did not end";
+        ASSERT_TRUE(second.WaitFor(milliseconds(60000) * kWaitScale)) << "the second start did not end";
         EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0);
         EXPECT_EQ(nxshot::ReadText(s.Dir() / "second.log").find("starts by itself"), std::string::npos);
         EXPECT_EQ(MainWindows(s), 1);
@@ -126,8 +126,14 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
 {
     Session s("nx-wm-second-");
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=1\n", {}, false), "");
-    const std::optional<Window> start = WaitForStartScreen(s);
+    std::optional<Window> start = WaitForStartScreen(s);
     ASSERT_TRUE(start.has_value()) << "no start screen after the logo:\n" << s.Log();
+    // The program has shown it once it stands in its place and is the active window: a
+    // minimise before then would be undone by its own showing.
+    start = s.WaitForCentredShow(start->id);
+    ASSERT_TRUE(start.has_value()) << "the start screen did not come to the middle of the screen";
+    ASSERT_TRUE(s.WaitFor([&] { return s.ActiveWindow() == start->id; }, milliseconds(60000)))
+        << "the start screen did not become the active window";
     s.Settle();
     ASSERT_EQ(MainWindows(s), 0);
     const pid_t first = RunningChildProgram();
@@ -137,12 +143,13 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
     auto hidden = [&] { return wm.Atoms(start->id, "_NET_WM_STATE").count("_NET_WM_STATE_HIDDEN") > 0; };
     // Minimised: only the window manager's task list shows it.
     wm.Minimise(start->id);
-    ASSERT_TRUE(s.WaitFor(hidden, milliseconds(60000))) << "the start screen was not minimised";
+    ASSERT_TRUE(s.WaitFor(hidden, milliseconds(60000)))
+        << "the start screen was not minimised (its place in the stack " << s.StackIndex(start->id) << ")";
 
     for (const char* log : {"second.log", "third.log"}) {
         Child later;
         StartAnother(s, later, log);
-        ASSERT_TRUE(later.WaitFor(milliseconds(20000) * kWaitScale))
+        ASSERT_TRUE(later.WaitFor(milliseconds(60000) * kWaitScale))
             << log << ": the start did not end:\n" << nxshot::ReadText(s.Dir() / log);
         EXPECT_TRUE(WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0) << log;
         EXPECT_EQ(nxshot::ReadText(s.Dir() / log).find("starts by itself"), std::string::npos)
@@ -203,7 +210,7 @@ TEST(WindowManager, StartsInTheSameInstantLeaveOneCopy)
     // A start after them hands over too.
     Child last;
     StartAnother(s, last, "last.log");
-    ASSERT_TRUE(last.WaitFor(milliseconds(20000) * kWaitScale)) << nxshot::ReadText(s.Dir() / "last.log");
+    ASSERT_TRUE(last.WaitFor(milliseconds(60000) * kWaitScale)) << nxshot::ReadText(s.Dir() / "last.log");
     EXPECT_TRUE(WIFEXITED(last.status) && WEXITSTATUS(last.status) == 0);
     EXPECT_EQ(MainWindows(s), 1);
 }

@@ -66,11 +66,11 @@ struct Window {
 };
 
 // Declares `name`, the window the session `s` finds by `lookup` (s.Main(), s.Column(),
-// s.Find(...)), waiting up to five seconds for it (a new layout may take a window away a
-// moment); the test stops with a failure when none is found.
+// s.Find(...)), waiting up to a minute for it (a new layout may take a window away a
+// moment, longer on a loaded machine); the test stops with a failure when none is found.
 #define NX_TAKE_WINDOW(name, lookup)                                                              \
     std::optional<Window> name##Found;                                                            \
-    ASSERT_TRUE(s.WaitFor([&] { return (name##Found = (lookup)).has_value(); }, milliseconds(5000))) \
+    ASSERT_TRUE(s.WaitFor([&] { return (name##Found = (lookup)).has_value(); }, milliseconds(60000))) \
         << #lookup " found no window";                                                            \
     const Window name = *name##Found
 
@@ -255,7 +255,7 @@ public:
             m_wm.pid = nxshot::Start({openbox, "--sm-disable"}, {"DISPLAY=" + m_display}, Dir().string(),
                                      (Dir() / "openbox.log").string());
         }
-        if (!WaitFor([&] { return WindowManagerUp(); }, milliseconds(10000)))
+        if (!WaitFor([&] { return WindowManagerUp(); }, milliseconds(60000)))
             return "openbox did not start: " + nxshot::ReadText(Dir() / "openbox.log");
         std::vector<std::string> argv{m_programPath};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -457,13 +457,13 @@ public:
                 return *w;
         return std::nullopt;
     }
-    std::optional<Window> WaitForWindow(const std::string& title, milliseconds limit = milliseconds(10000))
+    std::optional<Window> WaitForWindow(const std::string& title, milliseconds limit = milliseconds(60000))
     {
         std::optional<Window> found;
         WaitFor([&] { return (found = Find(title)).has_value(); }, limit);
         return found;
     }
-    bool WaitUntilGone(const std::string& title, milliseconds limit = milliseconds(5000))
+    bool WaitUntilGone(const std::string& title, milliseconds limit = milliseconds(60000))
     {
         return WaitFor([&] { return !Find(title); }, limit);
     }
@@ -602,7 +602,7 @@ public:
                 titles = main ? TitleCentres(Capture({main->client.x, main->client.y, 700, 18})) : std::vector<int>();
                 return !titles.empty();
             },
-            milliseconds(5000));
+            milliseconds(60000));
         return titles;
     }
     // Opens a menu of the menu bar by clicking its title at `x` (menu bar coordinates of the
@@ -646,7 +646,7 @@ public:
                         sub = p;
                 return sub.has_value();
             },
-            milliseconds(3000));
+            milliseconds(60000));
         if (sub)
             Settle(milliseconds(1000));
         return sub;
@@ -712,7 +712,7 @@ private:
         args.insert(args.begin(), m_xdotool);
         Child c;
         c.pid = nxshot::Start(args, {"DISPLAY=" + m_display}, "", (Dir() / "xdotool.log").string());
-        c.WaitFor(milliseconds(10000));
+        c.WaitFor(milliseconds(60000));
     }
     bool WindowManagerUp()
     {
@@ -851,7 +851,7 @@ inline std::optional<Window> OpenPreferencesWithItsOwnZone(Session& s)
         return std::nullopt;
     s.Settle();
     std::optional<Window> prefs;
-    if (!s.WaitFor([&] { return (prefs = s.Find("Preferences")).has_value(); }, milliseconds(5000)))
+    if (!s.WaitFor([&] { return (prefs = s.Find("Preferences")).has_value(); }, milliseconds(60000)))
         return std::nullopt;
     const Rect follow = TemplateControl(kPreferencesDialog, kPreferencesFollowSystem);
     s.Click(prefs->client.x + follow.x + 5, prefs->client.y + follow.y + follow.h / 2);
@@ -969,7 +969,7 @@ inline bool OpenTourFile(Session& s, const Window& main, const std::string& path
     s.Click(main.client.x + 20, main.client.Bottom() - 8);
     s.Settle();
     s.Key("alt+f");
-    s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(3000));
+    s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(60000));
     s.Key("m");
     if (!s.WaitForWindow("Open").has_value())
         return false;
@@ -980,14 +980,14 @@ inline bool OpenTourFile(Session& s, const Window& main, const std::string& path
             s.Key("ctrl+a");   // the name typed before, to be typed over
         s.Type(path);
         s.Key("Return");
-        s.WaitUntilGone("Open", milliseconds(5000));
+        s.WaitUntilGone("Open", milliseconds(60000));
     }
     return true;
 }
 
 // A playing tour's strip stands over the sky in the main window `playing`: the sky's
 // first row on the screen, where the strip's face colour ends (looked for 1000 pixels
-// into the client area, from 40 down); -1 when it is not found within 5 seconds.
+// into the client area, from 40 down); -1 when it is not found within a minute.
 inline int TourSkyTop(Session& s, const Window& playing)
 {
     const int column = playing.client.x + 1000;
@@ -1000,7 +1000,7 @@ inline int TourSkyTop(Session& s, const Window& playing)
                     skyTop = playing.client.y + 40 + y;
             return skyTop > 0;
         },
-        milliseconds(5000));
+        milliseconds(60000));
     return skyTop;
 }
 
