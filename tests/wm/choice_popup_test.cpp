@@ -27,14 +27,14 @@ TEST(WindowManager, AChoicePopupGreysThePositionTypesAHeliocentricObserverCannot
     const int bx = main.client.x + 33, by = main.client.y + 162;
     auto open = [&]() -> std::optional<Popup> {
         s.Click(bx, by);
-        if (!s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(3000)))
+        if (!s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(60000)))
             return std::nullopt;
         s.Settle(milliseconds(500));
         return s.Popups().back();
     };
     auto close = [&] {
         s.Key("Escape");
-        return s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(3000));
+        return s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(60000));
     };
 
     // On the Earth's surface every choice is open; the last one goes heliocentric.

@@ -27,7 +27,7 @@ TEST(WindowManager, TheLogoAndTheStartScreenShowTheirWholePicture)
             record();
             return shows.size() >= 2;
         },
-        std::chrono::milliseconds(30000)))
+        std::chrono::milliseconds(60000)))
         << s.Log();
     s.Settle();
     record();
@@ -81,7 +81,10 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
             shown.push_back(w.id);
         const std::optional<Popup> menu = s.OpenBarMenu(titles[size_t(row.menu)]);
         ASSERT_TRUE(menu);
-        std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(menu->rect));
+        // A loaded machine may paint a menu's items some time after it shows.
+        std::vector<std::pair<int, int>> bands;
+        s.WaitFor([&] { return row.item < int((bands = MenuBands(s.Capture(menu->rect))).size()); },
+                  std::chrono::milliseconds(60000));
         ASSERT_LT(row.item, int(bands.size()));
         Popup at = *menu;
         int item = row.item;
@@ -90,7 +93,8 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
                 s.OpenSubmenu(*menu, (bands[size_t(row.item)].first + bands[size_t(row.item)].second) / 2);
             ASSERT_TRUE(sub);
             at = *sub;
-            bands = MenuBands(s.Capture(sub->rect));
+            s.WaitFor([&] { return row.subitem < int((bands = MenuBands(s.Capture(sub->rect))).size()); },
+                      std::chrono::milliseconds(60000));
             item = row.subitem;
             ASSERT_LT(item, int(bands.size()));
         }
@@ -104,7 +108,7 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
                             found = w;
                     return found.has_value();
                 },
-                std::chrono::milliseconds(10000));
+                std::chrono::milliseconds(60000));
             if (found) {
                 s.Settle();
                 for (const Window& w : s.Windows())

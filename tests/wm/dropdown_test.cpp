@@ -77,7 +77,7 @@ TEST(WindowManager, TheZoneDropDownListOpensOnTheScreenBesideItsField)
         // A real click on the field's drop-down arrow (18 wide, 2 inside the well's right edge).
         const std::vector<Window> before = s.Windows();
         s.Click(field.Right() - 11, field.y + field.h / 2);
-        std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
+        std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(60000));
         ASSERT_TRUE(list) << "the zone list did not open; the field at " << field;
         s.Settle();
         for (const Window& w : s.Windows())

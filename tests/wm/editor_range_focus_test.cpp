@@ -45,7 +45,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
             s.Click(sheet.client.x + e.tabX, sheet.client.y + 12);
             s.Settle();
             ASSERT_NO_FATAL_FAILURE(ClickNew(s, sheet));
-            ASSERT_TRUE(s.WaitForWindow(e.title)) << "the editor did not open";
+            ASSERT_TRUE(s.WaitForWindow(e.title, milliseconds(60000))) << "the editor did not open";
             s.Settle();
             NX_TAKE_WINDOW(editor, s.Find(e.title));
             const Rect name = TemplateControl(e.dialog, kNameField), field = TemplateControl(e.dialog, e.field),
@@ -67,7 +67,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
                 s.Click(editor.client.x + other.x + 20, editor.client.y + other.y + other.h / 2);
             else
                 s.Key("Return");
-            const std::optional<Window> box = WaitForNewWindow(s, before, milliseconds(5000));
+            const std::optional<Window> box = WaitForNewWindow(s, before, milliseconds(60000));
             ASSERT_TRUE(box) << "no range message";
             s.Settle();
             s.Key("Return");

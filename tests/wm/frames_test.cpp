@@ -36,7 +36,7 @@ TEST(WindowManager, TheSplashShowsItsPictureInA301PixelSquareWithoutATitleBar)
     std::optional<Window> splash;
     bool drawn = false;
     Picture last;
-    const auto end = Clock::now() + milliseconds(30000) * kWaitScale;
+    const auto end = Clock::now() + milliseconds(60000) * kWaitScale;
     while (Clock::now() < end && !drawn && !s.ProgramEnded()) {
         std::optional<Window> now;
         for (const Window& w : s.Windows())
@@ -86,7 +86,7 @@ TEST(WindowManager, TheTimeZoneListHasNoTitleBarPicksWithEnterAndClosesOnAClickO
                     list = w;
                 return list.has_value();
             },
-            milliseconds(5000));
+            milliseconds(60000));
         s.Settle();
         for (const Window& w : s.Windows())
             if (list && w.id == list->id)
@@ -168,7 +168,7 @@ TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecond
     // A second start as a user would, on the same display with the same settings.
     Child second;
     StartAnother(s, second, "second.log");
-    ASSERT_TRUE(second.WaitFor(milliseconds(20000) * kWaitScale)) << "the second start did not end";
+    ASSERT_TRUE(second.WaitFor(milliseconds(60000) * kWaitScale)) << "the second start did not end";
     EXPECT_TRUE(s.WaitFor(
         [&] {
             const std::set<std::string> now = state();

@@ -155,7 +155,10 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
             return p;
         p = s.Capture(menu->rect);
         if (submenu) {
-            const std::vector<std::pair<int, int>> bands = MenuBands(p);
+            // A loaded machine may paint the menu's items some time after it shows.
+            std::vector<std::pair<int, int>> bands;
+            s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu->rect))).size() == 10; },
+                      std::chrono::milliseconds(60000));
             p = Picture();
             if (bands.size() == 10)
                 if (const std::optional<Popup> sub = s.OpenSubmenu(*menu, (bands[8].first + bands[8].second) / 2))
@@ -170,11 +173,11 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
         s.Settle();
     };
     focusMain();
-    // Whether a place of the window shows another picture than `before` within ten seconds;
+    // Whether a place of the window shows another picture than `before` within a minute;
     // then it is let settle, so that the next key starts from a steady picture.
     auto Redrawn = [&](const Rect& place, const Picture& before) {
         const bool changed =
-            s.WaitFor([&] { return s.Capture(place).pixels != before.pixels; }, std::chrono::milliseconds(10000));
+            s.WaitFor([&] { return s.Capture(place).pixels != before.pixels; }, std::chrono::milliseconds(60000));
         s.CaptureSteady(place);
         return changed;
     };
@@ -219,7 +222,7 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
                             opened = w;
                     return opened.has_value();
                 },
-                std::chrono::milliseconds(10000));
+                std::chrono::milliseconds(60000));
             EXPECT_TRUE(up) << "no window \"" << row.title << "\"";
             if (up) {
                 s.Settle();

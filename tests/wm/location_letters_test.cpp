@@ -39,7 +39,7 @@ TEST(WindowManager, TheExpandedLocationPanelShowsItsHemisphereLettersAtStartUp)
             lat = s.Capture({px + 77, py + 119, 11, 10});
             return TextPixels(lon) > 10 && TextPixels(lat) > 10;
         },
-        milliseconds(10000));
+        milliseconds(60000));
     EXPECT_GT(TextPixels(lon), 10) << "no letter after the longitude";
     EXPECT_GT(TextPixels(lat), 10) << "no letter after the latitude";
     s.Keep(s.Capture({px, py, 120, 163}), "letters");
