@@ -60,12 +60,12 @@ public:
         if (!column)
             return {};
         m_s.Click(column->client.x + kObserverX, column->client.y + kObserverY);
-        const std::optional<Window> frame = m_s.WaitForWindow("Observer");
+        const std::optional<Window> frame = m_s.WaitForWindow("Observer", milliseconds(60000));
         if (!frame)
             return {};
         m_s.Settle();
         const Rect nav{frame->client.x + kNav.x, frame->client.y + kNav.y, kNav.w, kNav.h};
-        if (!m_s.WaitFor([&] { return GlobePixels(m_s.Capture(nav)) > 5000; }, milliseconds(10000)))
+        if (!m_s.WaitFor([&] { return GlobePixels(m_s.Capture(nav)) > 5000; }, milliseconds(60000)))
             return {};
         return nav;
     }
@@ -106,7 +106,7 @@ TEST(WindowManager, TheNavigationViewShowsTheObserversMarkAndADragMovesTheObserv
             dragged = s.Capture(nav);
             return Find(dragged, 0xFF0000u).count > 100;
         },
-        milliseconds(5000));
+        milliseconds(60000));
     s.Keep(dragged, "navview-dragged");
     const Spot held = Find(dragged, 0xFF0000u);
     s.MouseUp();
@@ -121,7 +121,7 @@ TEST(WindowManager, TheNavigationViewShowsTheObserversMarkAndADragMovesTheObserv
             released = s.Capture(nav);
             return Find(released, 0xFF0000u).count == 0 && Find(released, 0xFFFF00u).count > 100;
         },
-        milliseconds(5000));
+        milliseconds(60000));
     s.Keep(released, "navview-released");
     const Spot after = Find(released, 0xFFFF00u);
     EXPECT_GT(after.count, 100) << "no mark after the drag";

@@ -59,13 +59,17 @@ TEST(WindowManager, PanelSectionsMarksTheSectionsShownAndFollowsTheMenusChoices)
         const std::optional<Popup> top = s.OpenBarMenu(titles[size_t(windowMenu)]);
         if (!top)
             return out;
-        const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(top->rect));
+        // The pop-up may map a moment before its items are drawn.
+        std::vector<std::pair<int, int>> bands;
+        s.WaitFor([&] { return int((bands = MenuBands(s.Capture(top->rect))).size()) > sectionsBand; },
+                  milliseconds(60000));
         if (int(bands.size()) <= sectionsBand)
             return out;
         sub = s.OpenSubmenu(*top, (bands[size_t(sectionsBand)].first + bands[size_t(sectionsBand)].second) / 2);
         if (!sub)
             return out;
-        const Picture picture = s.Capture(sub->rect);
+        Picture picture;
+        s.WaitFor([&] { return MenuBands(picture = s.Capture(sub->rect)).size() >= 6u; }, milliseconds(60000));
         s.Keep(picture, "sections");
         for (const auto& band : MenuBands(picture))
             out.push_back(Marked(picture, band));

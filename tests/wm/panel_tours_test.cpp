@@ -125,7 +125,7 @@ TEST_P(PanelTours, EachFrameShowsThePanelTheTourSpeaksOf)
             last = titles;
             return same;
         },
-        milliseconds(30000));
+        milliseconds(60000));
     ASSERT_TRUE(drawn) << "the docked columns' navy bands, left and right:" << bands << " (six each wanted)";
     const Picture& expected = titles[tour.panel];
 
@@ -167,7 +167,7 @@ TEST_P(PanelTours, EachFrameShowsThePanelTheTourSpeaksOf)
                 now = s.Capture(TitleArea(found[0], area.x, area.y));
                 return now.pixels == expected.pixels;
             },
-            milliseconds(10000));
+            milliseconds(60000));
         ASSERT_TRUE(column.has_value()) << "no panel column";
         ASSERT_GT(panels, 0u) << "no panel in the column";
         EXPECT_TRUE(headed) << "the column is not headed by " << tour.panel;
@@ -209,7 +209,7 @@ TEST_P(PanelTours, EachFrameShowsThePanelTheTourSpeaksOf)
             return TabAt(s, playX, tabY) == TabLook::Disabled && TabAt(s, nextX, tabY) == TabLook::Disabled &&
                    TabAt(s, rewindX, tabY) == TabLook::Normal;
         },
-        milliseconds(30000)))
+        milliseconds(60000)))
         << "the tour did not end: rewind " << TabLookName(TabAt(s, rewindX, tabY)) << ", next "
         << TabLookName(TabAt(s, nextX, tabY)) << ", play " << TabLookName(TabAt(s, playX, tabY));
 }

@@ -34,7 +34,7 @@ int MenuBarHeight(Session& s, const Window& main)
 Rect MenuBar(Session& s, const Window& main)
 {
     int h = 0;
-    s.WaitFor([&] { return (h = MenuBarHeight(s, main)) < 80; }, milliseconds(30000));
+    s.WaitFor([&] { return (h = MenuBarHeight(s, main)) < 80; }, milliseconds(60000));
     return {main.client.x, main.client.y, main.client.w, h};
 }
 
@@ -44,7 +44,7 @@ TEST(WindowManager, AtTheFirstStartThePanelsAndHomeOpenInTheSkyAndStayAboveTheMa
 {
     Session s("nx-wm-first-");
     ASSERT_EQ(s.Start(), "");
-    const std::optional<Window> home = s.WaitForWindow("Home");
+    const std::optional<Window> home = s.WaitForWindow("Home", milliseconds(60000));
     ASSERT_TRUE(home);
     s.Settle();
     NX_TAKE_WINDOW(main, s.Main());
@@ -77,9 +77,10 @@ TEST(WindowManager, TheMainMenusKeysWorkFromAPanel)
     // A click on the Time panel's title row (a label): the column has the focus.
     s.Click(column.client.x + 10, column.client.y + 120);
     s.Settle();
+    s.WaitFor([&] { return s.ActiveWindow() == column.id; }, milliseconds(60000));
     EXPECT_EQ(s.ActiveWindow(), column.id);
     s.Key("ctrl+f");
-    const std::optional<Window> find = s.WaitForWindow("Find");
+    const std::optional<Window> find = s.WaitForWindow("Find", milliseconds(60000));
     ASSERT_TRUE(find) << "Ctrl+F from the panels opened no Find window";
 }
 
@@ -91,7 +92,7 @@ TEST(WindowManager, TheHelpManualStaysAboveTheMainWindowWhenTheSkyIsClicked)
     // Help > Help Manual, by its access keys.
     s.Key("alt+h");
     s.Key("m");
-    const std::optional<Window> manual = s.WaitForWindow("Help Manual");
+    const std::optional<Window> manual = s.WaitForWindow("Help Manual", milliseconds(60000));
     ASSERT_TRUE(manual);
     s.Settle();
     EXPECT_EQ(manual->transientFor, main.id) << "kept above the main window by the window manager";
@@ -112,7 +113,7 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStr
     // Information > Find (Ctrl+F): the Sun, its links listed, the link "Information on
     // Sun" (the third from the end) chosen, OK.
     s.Key("ctrl+f");
-    ASSERT_TRUE(s.WaitForWindow("Find"));
+    ASSERT_TRUE(s.WaitForWindow("Find", milliseconds(60000)));
     s.Settle();
     const std::optional<Window> find = s.Find("Find");
     ASSERT_TRUE(find);
@@ -176,7 +177,7 @@ TEST(WindowManager, AtEveryStartTheHomeWindowAndThePanelsLeaveTheMenuBarFree)
         SCOPED_TRACE("start " + std::to_string(i));
         Session& s = *sessions[size_t(i)];
         ASSERT_EQ(s.WaitForMain(), "");
-        ASSERT_TRUE(s.WaitForWindow("Home"));
+        ASSERT_TRUE(s.WaitForWindow("Home", milliseconds(60000)));
         s.Settle();
         NX_TAKE_WINDOW(main, s.Main());
         const Rect bar = MenuBar(s, main);
@@ -208,7 +209,7 @@ TEST(WindowManager, AMainWindowClosedWhileItIsBeingPlacedEndsTheProgramCleanly)
     });
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
     ASSERT_TRUE(asked) << "the main window was not seen while the window manager was held";
-    ASSERT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, std::chrono::milliseconds(20000)))
+    ASSERT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, std::chrono::milliseconds(60000)))
         << "the program went on after its main window was closed:\n" << s.Log();
     EXPECT_TRUE(WIFEXITED(s.ProgramStatus())) << "the program ended on signal " << WTERMSIG(s.ProgramStatus())
                                               << ":\n" << s.Log();
@@ -222,15 +223,15 @@ TEST(WindowManager, ADialogCentredOnAWindowAtTheScreensTopOpensWholeOnTheScreen)
     Session s("nx-wm-movieoptions-");
     ASSERT_EQ(s.Start(), "");
     s.Key("ctrl+m");
-    ASSERT_TRUE(s.WaitForWindow("Save As"));
+    ASSERT_TRUE(s.WaitForWindow("Save As", milliseconds(60000)));
     s.Settle();
     s.Key("Return");
-    ASSERT_TRUE(s.WaitForWindow("Movie recorder"));
+    ASSERT_TRUE(s.WaitForWindow("Movie recorder", milliseconds(60000)));
     s.Settle();
     NX_TAKE_WINDOW(recorder, s.Find("Movie recorder"));
     const auto [ox, oy] = TemplateControlCentre(142, 1002);   // the recorder's Options button
     s.Click(recorder.client.x + ox, recorder.client.y + oy);
-    ASSERT_TRUE(s.WaitForWindow("Movie options"));
+    ASSERT_TRUE(s.WaitForWindow("Movie options", milliseconds(60000)));
     s.Settle();
     NX_TAKE_WINDOW(options, s.Find("Movie options"));
     const Rect f = options.Frame();

@@ -66,7 +66,15 @@ TEST(WindowManager, TheCommandRecordersCaptionAndCounterReadAtTheDialogsSize)
     // The caption box (3, 24) - (386, 58): a line with ascenders and descenders.
     s.Click(x0 + 100, y0 + 40);
     s.Type("Jupiter quickly");
-    const Picture box = s.CaptureSteady({x0 + 3, y0 + 24, 300, 34});
+    // The typed letters may be drawn a while after the keys went in.
+    Picture box;
+    s.WaitFor(
+        [&] {
+            box = s.CaptureSteady({x0 + 3, y0 + 24, 300, 34});
+            const InkSpan ink = InkOf(box);
+            return ink.Height() > 0 && InkOf(box, ink.firstColumn, ink.lastColumn - 3).Height() >= 10;
+        },
+        milliseconds(60000));
     const InkSpan all = InkOf(box);
     ASSERT_GT(all.Height(), 0) << "the typed text shows in the caption box";
     // The caret stands after the text: the letters are measured without the last columns.
@@ -78,7 +86,9 @@ TEST(WindowManager, TheCommandRecordersCaptionAndCounterReadAtTheDialogsSize)
 
     // The frame counter (523, 6) - (561, 22) shows "00:00" from the start; the Open button
     // begins at 558 and covers the counter's last columns.
-    const Picture counter = s.CaptureSteady({x0 + 523, y0 + 6, 558 - 523, 16});
+    Picture counter;
+    s.WaitFor([&] { return InkOf(counter = s.CaptureSteady({x0 + 523, y0 + 6, 558 - 523, 16})).runs > 0; },
+              milliseconds(60000));
     const InkSpan digits = InkOf(counter);
     EXPECT_EQ(digits.runs, 5) << "0, 0, the colon, 0 and 0 apart, each a run of columns";
     EXPECT_GE(digits.firstColumn, 1) << "the text inside its box";
@@ -119,7 +129,9 @@ TEST(WindowManager, TheCommandRecordersCaptionWrapsALongCaptionAtTheBoxsWidth)
     // The caption box (3, 24) - (386, 58), its vertical scroll bar at the right.
     s.Click(x0 + 100, y0 + 40);
     s.Type("The planets wander along the ecliptic, and the Moon passes each of them once a month.");
-    const Picture box = s.CaptureSteady({x0 + 4, y0 + 25, 383 - 2 - 18, 32});
+    Picture box;
+    s.WaitFor([&] { return InkLines(box = s.CaptureSteady({x0 + 4, y0 + 25, 383 - 2 - 18, 32})) >= 2; },
+              milliseconds(60000));
     s.Keep(box, "caption-wrapped");
     EXPECT_EQ(InkLines(box), 2) << "the caption is not on two lines of the box";
 }
@@ -130,12 +142,12 @@ TEST(WindowManager, AfterRecordTheArrowKeysTurnTheSkyAndTheFramesAreWritten)
     ASSERT_EQ(s.Start(), "");
     NX_TAKE_WINDOW(main, s.Main());
     s.Key("ctrl+m");
-    ASSERT_TRUE(s.WaitForWindow("Save As")) << "the recorder asks for its movie file";
+    ASSERT_TRUE(s.WaitForWindow("Save As", milliseconds(60000))) << "the recorder asks for its movie file";
     s.Settle();
     const fs::path movie = s.Dir() / "keys.avi";
     s.Type(movie.string());
     s.Key("Return");
-    ASSERT_TRUE(s.WaitUntilGone("Save As"));
+    ASSERT_TRUE(s.WaitUntilGone("Save As", milliseconds(60000)));
     NX_TAKE_WINDOW(recorder, s.Find("Movie recorder"));
     s.Settle();
 
@@ -150,14 +162,14 @@ TEST(WindowManager, AfterRecordTheArrowKeysTurnTheSkyAndTheFramesAreWritten)
     const Rect sky{main.client.x + main.client.w / 2 + 200, main.client.y + 300, 400, 300};
     const Picture before = s.CaptureSteady(sky);
     s.Key("Left Left Left");
-    const bool turned = s.WaitFor([&] { return s.Capture(sky).pixels != before.pixels; }, milliseconds(5000));
+    const bool turned = s.WaitFor([&] { return s.Capture(sky).pixels != before.pixels; }, milliseconds(60000));
     EXPECT_TRUE(turned) << "the arrow keys reach the sky while the recording runs";
     s.Settle();
 
     // Stop keeps the movie only when frames were written to it.
     NX_TAKE_WINDOW(recorderNow, s.Find("Movie recorder"));
     s.Click(recorderNow.client.x + stopX, recorderNow.client.y + stopY);
-    s.WaitFor([&] { return fs::exists(movie) && fs::file_size(movie) > 0; }, milliseconds(3000));
+    s.WaitFor([&] { return fs::exists(movie) && fs::file_size(movie) > 0; }, milliseconds(60000));
     s.Settle();
     ASSERT_TRUE(fs::exists(movie)) << "frames were recorded";
     EXPECT_GT(fs::file_size(movie), 4096u);

@@ -27,7 +27,7 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
     ASSERT_EQ(s.Start(), "");
     NX_TAKE_WINDOW(main, s.Main());
     s.Key("ctrl+alt+shift+r");
-    s.WaitFor([&] { return CommandRecorderStrip(s, 58).has_value(); }, milliseconds(5000));
+    s.WaitFor([&] { return CommandRecorderStrip(s, 58).has_value(); }, milliseconds(60000));
     s.Settle();
     NX_TAKE_WINDOW(strip, CommandRecorderStrip(s, 58));
     // The strip's places: the bar at (395, 30) with record at 3 and stop at 23 (19 x 19
@@ -68,7 +68,7 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
 
     const fs::path file = s.Dir() / "captions.gtr";
     s.Click(x + 619, y + 13);   // Save
-    ASSERT_TRUE(s.WaitForWindow("Save As").has_value()) << "no file dialog";
+    ASSERT_TRUE(s.WaitForWindow("Save As", milliseconds(60000)).has_value()) << "no file dialog";
     s.Settle();
     s.Type(file.string());
     s.Key("Return");

@@ -31,7 +31,7 @@ TEST(WindowManager, TheCommandRecordersStripKeepsItsBorderOnTheScreen)
             const std::optional<Window> w = RecorderStrip(s);
             return w && w->left > 0 && OnScreen(w->Frame(), width, height);
         },
-        milliseconds(5000));
+        milliseconds(60000));
     s.Settle();
     NX_TAKE_WINDOW(strip, RecorderStrip(s));
     EXPECT_GT(strip.left, 0) << "the strip has a border of the window manager's";

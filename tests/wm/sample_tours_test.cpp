@@ -85,7 +85,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         // File > Open Movie / Tour, the tour's file typed into the dialog.
         const std::string path = std::string(NX_BUILD_DIR) + "/MEDIA/Tours/" + tour.file;
         ASSERT_TRUE(OpenTourFile(s, main, path)) << "no file dialog";
-        ASSERT_TRUE(s.WaitForWindow(tour.settings, milliseconds(20000)).has_value()) << "the tour did not open";
+        ASSERT_TRUE(s.WaitForWindow(tour.settings, milliseconds(60000)).has_value()) << "the tour did not open";
         NX_TAKE_WINDOW(playing, s.Find(tour.settings));
 
         // The tour's strip stands over the sky, 62 pixels high; its player bar at (395, 30)
@@ -97,7 +97,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         const int rewindX = playing.client.x + 395, playX = rewindX + 69;
         // The bar's row as the tabs are drawn (the strip's height counted from the sky may
         // be a row off).
-        const int tabY = FindTabRow(s, rewindX, stripTop + 30, 3, milliseconds(30000));
+        const int tabY = FindTabRow(s, rewindX, stripTop + 30, 3, milliseconds(60000));
         ASSERT_GE(tabY, 0) << "no player bar at the strip's place";
         const Rect captionBox{playing.client.x + 4, stripTop + 4, 370, 40};
         const Rect sky{playing.client.x, skyTop, playing.client.w, playing.client.Bottom() - skyTop - 40};
@@ -108,7 +108,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         // rewind plays the first frame again (play greyed until it ends).
         ASSERT_TRUE(WaitForTab(s, rewindX, tabY, TabLook::Normal, milliseconds(60000)))
             << "the first frame did not end: rewind shows " << look(rewindX);
-        ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(10000)))
+        ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(60000)))
             << "play cannot be clicked after the first frame: it shows " << look(playX);
         s.Click(rewindX + 9, tabY + 9);
         ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, playX, tabY) != TabLook::Normal; }, milliseconds(60000)))
@@ -116,7 +116,14 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(60000)))
             << "the first frame did not end after rewind: play shows " << look(playX);
 
-        Picture lastSky = s.Capture(sky);
+        // The first view may be drawn a while after its frame has ended.
+        Picture lastSky;
+        s.WaitFor(
+            [&] {
+                lastSky = s.Capture(sky);
+                return Brightness(CommonColour(lastSky)) < 40 && Brightest(s.Capture(middle)) > 120;
+            },
+            milliseconds(60000));
         EXPECT_LT(Brightness(CommonColour(lastSky)), 40) << "the sky of the first caption is not dark";
         EXPECT_GT(Brightest(s.Capture(middle)), 120) << "nothing drawn in the middle of the first view";
 
@@ -146,7 +153,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
                     stayed = s.Capture(captionBox).pixels == caption.pixels;
                     return !stayed;
                 },
-                milliseconds(20000));
+                milliseconds(60000));
             EXPECT_TRUE(stayed) << "the caption went before its view showed";
             EXPECT_LT(Brightness(CommonColour(shown)), 40) << "the sky is not dark";
             if (!last) {

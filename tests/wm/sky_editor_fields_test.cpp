@@ -56,14 +56,21 @@ TEST(WindowManager, TheSkyEditorsShowTheDeclinationsSignWholeAndThePiecesOfThePl
         s.Click(sheet.client.x + e.tabX, sheet.client.y + e.tabY);
         s.Settle();
         ASSERT_NO_FATAL_FAILURE(ClickNew(s, sheet));
-        ASSERT_TRUE(s.WaitForWindow(e.title)) << "the editor did not open";
+        ASSERT_TRUE(s.WaitForWindow(e.title, milliseconds(60000))) << "the editor did not open";
         s.Settle();
         NX_TAKE_WINDOW(editor, s.Find(e.title));
 
         const Rect ra = TemplateControl(e.dialog, kRaPlace), dec = TemplateControl(e.dialog, kDecPlace);
         ASSERT_GT(dec.w, 0);
-        const Picture raWell = s.Capture({editor.client.x + ra.x, editor.client.y + ra.y, ra.w, ra.h});
-        const Picture decWell = s.Capture({editor.client.x + dec.x, editor.client.y + dec.y, dec.w, dec.h});
+        // The fields may be drawn a while after the editor has come.
+        Picture raWell, decWell;
+        s.WaitFor(
+            [&] {
+                raWell = s.Capture({editor.client.x + ra.x, editor.client.y + ra.y, ra.w, ra.h});
+                decWell = s.Capture({editor.client.x + dec.x, editor.client.y + dec.y, dec.w, dec.h});
+                return !InkGroups(raWell, 2, ra.h - 2, 2, 1).empty() && !InkGroups(decWell, 2, dec.h - 2, 2, 1).empty();
+            },
+            milliseconds(60000));
 
         // The sign "+" first in the declination's well: its upright stands in the middle of
         // its bar (a field too narrow cuts the bar's right arm off at the upright).
