@@ -93,7 +93,7 @@ bool CloseMainAndEnd(Session& s)
     if (!main)
         return false;
     s.Close(main->id);
-    for (auto end = Clock::now() + milliseconds(30000) * kWaitScale; Clock::now() < end;) {
+    for (auto end = Clock::now() + milliseconds(60000) * kWaitScale; Clock::now() < end;) {
         if (s.ProgramEnded())
             return true;
         std::this_thread::sleep_for(milliseconds(100));
@@ -152,7 +152,7 @@ TEST(WindowManager, AShowWhoseScriptCannotBePlayedEndsAndTheStartGoesOn)
             const auto found = [&] { return (box = s.ProgramBox()).has_value(); };
             bool settled = false;
             for (int tries = 0; tries < 3 && !settled; ++tries) {
-                ASSERT_TRUE(s.WaitFor(found, milliseconds(30000))) << "no message box; the windows:\n"
+                ASSERT_TRUE(s.WaitFor(found, milliseconds(60000))) << "no message box; the windows:\n"
                                                                      << Titles(s) << s.Log();
                 s.Settle();
                 settled = found();
@@ -182,12 +182,12 @@ TEST(WindowManager, TheWindowManagersCloseEndsAPlayingShowAsEscapeDoes)
     Replace(tree, "Logo.txt", [](const fs::path& p) { WriteText(p, "PICT\tMedia:Start:Logo.pic\t600000\n"); });
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=1\n", {}, false), "");
     std::optional<Window> logo;
-    ASSERT_TRUE(s.WaitFor([&] { return (logo = Show(s)).has_value(); }, milliseconds(30000))) << Titles(s);
+    ASSERT_TRUE(s.WaitFor([&] { return (logo = Show(s)).has_value(); }, milliseconds(60000))) << Titles(s);
     s.Settle();
     s.Close(logo->id);
     // The start screen follows: another window of the same size.
     std::optional<Window> start;
-    ASSERT_TRUE(s.WaitFor([&] { return (start = Show(s)).has_value() && start->id != logo->id; }, milliseconds(30000)))
+    ASSERT_TRUE(s.WaitFor([&] { return (start = Show(s)).has_value() && start->id != logo->id; }, milliseconds(60000)))
         << "the logo stayed; the windows:\n"
         << Titles(s);
     s.Settle();

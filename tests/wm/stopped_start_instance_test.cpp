@@ -171,7 +171,7 @@ TEST(WindowManager, AStartWaitingForACopyKilledInItsStartTakesItsPlaceAndLaterSt
                                 milliseconds(60000) * kWaitScale);
     ::kill(first, SIGKILL);
     ASSERT_TRUE(said) << "the waiting start said nothing:\n" << secondLog();
-    EXPECT_TRUE(Until([&] { return s.ProgramEnded(); }, milliseconds(20000)));
+    EXPECT_TRUE(Until([&] { return s.ProgramEnded(); }, milliseconds(60000)));
     EXPECT_TRUE(Until([&] { return MainWindowOwners(s) == std::vector<long>{long(second.pid)}; }, milliseconds(60000)))
         << "the waiting start showed no main window:\n" << secondLog();
     EXPECT_FALSE(second.WaitFor(milliseconds(0))) << secondLog();

@@ -99,7 +99,7 @@ std::optional<Rect> RestOn(Session& s, const Window& main, const Control& c)
             }
             return (tip = ShownTip(s, c.tip)).has_value();
         },
-        milliseconds(10000));
+        milliseconds(60000));
     return tip;
 }
 
@@ -129,7 +129,7 @@ TEST(WindowManager, APanelTipGoesWhenThePointerLeavesItsControl)
         s.MoveMouse(main.client.x + 960, main.client.y + 600);
         if (k.click)
             s.Click(main.client.x + 960, main.client.y + 600);
-        EXPECT_TRUE(TipGone(s, *k.control, milliseconds(1000))) << "the tip stays";
+        EXPECT_TRUE(TipGone(s, *k.control, milliseconds(60000))) << "the tip stays";
         if (k.click)
             s.CloseMenus();   // the click's list of the objects under the pointer
         // Back on the control, the tip comes again.

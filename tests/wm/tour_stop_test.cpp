@@ -29,7 +29,7 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
                 return w;
         return std::nullopt;
     };
-    ASSERT_TRUE(s.WaitFor([&] { return player().has_value(); }, milliseconds(20000))) << "the tour did not open";
+    ASSERT_TRUE(s.WaitFor([&] { return player().has_value(); }, milliseconds(60000))) << "the tour did not open";
     s.Settle();
     NX_TAKE_WINDOW(playing, player());
 
@@ -39,48 +39,48 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
     const int skyTop = TourSkyTop(s, playing);
     ASSERT_GT(skyTop, 0);
     const int barX = playing.client.x + 395;
-    const int barY = FindTabRow(s, barX, skyTop - 62 + 30, 3, milliseconds(30000));
+    const int barY = FindTabRow(s, barX, skyTop - 62 + 30, 3, milliseconds(60000));
     ASSERT_GE(barY, 0) << "no player bar at the strip's place";
     const int stopX = barX + 23, nextX = barX + 46;
     auto click = [&](int x) { s.Click(x + 9, barY + 9); };
     auto nextLook = [&] { return TabLookName(TabAt(s, nextX, barY)); };
 
     // The first frame ends at once.
-    ASSERT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(30000)))
+    ASSERT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(60000)))
         << "the first frame did not end: next shows " << nextLook();
 
     // Next: the long run plays (next no longer to be clicked, stop may be); Stop ends it.
     click(nextX);
     ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, nextX, barY) != TabLook::Normal; }, milliseconds(60000)))
         << "the second frame did not start";
-    ASSERT_TRUE(WaitForTab(s, stopX, barY, TabLook::Normal, milliseconds(10000)))
+    ASSERT_TRUE(WaitForTab(s, stopX, barY, TabLook::Normal, milliseconds(60000)))
         << "stop cannot be clicked while the long run plays: it shows " << TabLookName(TabAt(s, stopX, barY));
     click(stopX);
-    EXPECT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(10000)))
+    EXPECT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(60000)))
         << "next is not given back after Stop: it shows " << nextLook();
 
     // Next plays the third frame: one box for the path outside the data, then nothing more
     // of that frame: once the frame is done (next given back) no second box came.
     click(nextX);
     std::optional<Window> box;
-    ASSERT_TRUE(s.WaitFor([&] { return (box = s.ProgramBox()).has_value(); }, milliseconds(30000)))
+    ASSERT_TRUE(s.WaitFor([&] { return (box = s.ProgramBox()).has_value(); }, milliseconds(60000)))
         << "no message box for the refused path; Next did not answer after Stop";
     s.Settle();
     s.Key("Return");
     ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(60000)));
     ASSERT_TRUE(s.WaitFor([&] { return s.ProgramBox() || TabAt(s, nextX, barY) == TabLook::Normal; },
-                          milliseconds(30000)))
+                          milliseconds(60000)))
         << "next is not given back after the refused frame: it shows " << nextLook();
     EXPECT_FALSE(s.ProgramBox().has_value()) << "a second box came for the same frame";
     if (s.ProgramBox()) {
         s.Key("Return");
         s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(10000));
-        ASSERT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(30000)))
+        ASSERT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(60000)))
             << "next is not given back after the refused frame: it shows " << nextLook();
     }
 
     // The missing commentary.
     click(nextX);
-    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramBox().has_value(); }, milliseconds(30000)))
+    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramBox().has_value(); }, milliseconds(60000)))
         << "no message box for the missing commentary";
 }

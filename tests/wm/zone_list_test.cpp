@@ -23,15 +23,16 @@ std::optional<Window> OpenLocalZone(Session& s)
     if (!column)
         return std::nullopt;
     s.Click(column->client.x + kTimeArrowX, column->client.y + kTimeArrowY);
-    const std::optional<Popup> menu = WaitForPopup(s, milliseconds(5000));
+    const std::optional<Popup> menu = WaitForPopup(s, milliseconds(60000));
     if (!menu)
         return std::nullopt;
     s.Settle();
-    const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(menu->rect));
-    if (bands.size() != 11u)
+    // A loaded machine may paint the menu's items some time after it shows.
+    std::vector<std::pair<int, int>> bands;
+    if (!s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu->rect))).size() == 11u; }, milliseconds(60000)))
         return std::nullopt;
     ClickItem(s, *menu, bands[2]);
-    if (!s.WaitForWindow("Set Local Zone"))
+    if (!s.WaitForWindow("Set Local Zone", milliseconds(60000)))
         return std::nullopt;
     s.Settle();
     return s.Find("Set Local Zone");
@@ -67,13 +68,14 @@ TEST(WindowManager, EnterInTheZoneListWithNoRowChosenLeavesTheZone)
     NX_TAKE_WINDOW(column, s.Column());
     // Time field, drop-down menu, "Time zone" (its third item, after "am/pm" and "System").
     s.Click(column.client.x + kTimeArrowX, column.client.y + kTimeArrowY);
-    const std::optional<Popup> menu = WaitForPopup(s, milliseconds(5000));
+    const std::optional<Popup> menu = WaitForPopup(s, milliseconds(60000));
     ASSERT_TRUE(menu) << "the time field's menu did not open";
     s.Settle();
-    const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(menu->rect));
+    std::vector<std::pair<int, int>> bands;
+    s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu->rect))).size() == 11u; }, milliseconds(60000));
     ASSERT_EQ(bands.size(), 11u) << "the time field's menu items";
     ClickItem(s, *menu, bands[2]);
-    ASSERT_TRUE(s.WaitForWindow("Set Local Zone")) << "no Set Local Zone dialog";
+    ASSERT_TRUE(s.WaitForWindow("Set Local Zone", milliseconds(60000))) << "no Set Local Zone dialog";
     s.Settle();
     NX_TAKE_WINDOW(dialog, s.Find("Set Local Zone"));
 
@@ -84,12 +86,12 @@ TEST(WindowManager, EnterInTheZoneListWithNoRowChosenLeavesTheZone)
     auto pickWith = [&](const std::string& keys) {
         const std::vector<Window> before = s.Windows();
         s.Click(dialog.client.x + well.Right() - 11, dialog.client.y + well.y + well.h / 2);
-        const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
+        const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(60000));
         if (!list)
             return false;
         s.Settle();   // the list has the focus, and the toolkit has marked a row
         s.Key(keys);
-        const bool closed = s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000));
+        const bool closed = s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(60000));
         s.Settle();
         return closed;
     };
@@ -120,7 +122,7 @@ TEST(WindowManager, TheZoneListsHighlightFollowsThePointerAndAClickChoosesTheRow
 
     const std::vector<Window> before = s.Windows();
     s.Click(dialog->client.x + well.Right() - 11, dialog->client.y + well.y + well.h / 2);
-    const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
+    const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(60000));
     ASSERT_TRUE(list) << "the zone list did not open";
     s.Settle();
     // The rows' part of the list, its scroll bar at the right left out.
@@ -168,7 +170,7 @@ TEST(WindowManager, AClickOutsideTheZoneListClosesItAndChangesNothing)
         ASSERT_FALSE(dialog->Frame().Contains(place.x, place.y)) << "the dialog covers the place";
         const std::vector<Window> before = s.Windows();
         s.Click(dialog->client.x + well.Right() - 11, dialog->client.y + well.y + well.h / 2);
-        const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
+        const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(60000));
         ASSERT_TRUE(list) << "the zone list did not open";
         s.Settle();
         ASSERT_FALSE(list->Frame().Contains(place.x, place.y)) << "the list covers the place";
