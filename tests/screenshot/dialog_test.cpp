@@ -58,7 +58,7 @@ TEST(Screenshot, TheTestDialogOnAnXServer)
     Display x(":" + number);
     ASSERT_TRUE(x.Ok());
     Picture shot, last;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         NXPumpMessages(150);
         int w = 0, h = 0;

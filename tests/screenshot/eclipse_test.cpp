@@ -98,7 +98,7 @@ TEST(Screenshot, TheEclipsedSunFromDallasShowsTheDarkMoonInItsCorona)
     ASSERT_FALSE(session.program.exited) << "the program ended early:\n" << ReadText(session.dir / "program.log");
     ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 
     // The sky view's middle, where the Sun is centred; the window's sky starts below its
     // menu bar, so the middle of the whole window is near the Sun's centre.

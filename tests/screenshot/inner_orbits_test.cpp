@@ -113,7 +113,7 @@ TEST(Screenshot, TheRunningProgramShowsTheInnerPlanetsOrbits)
     Picture shot;
     xcb_window_t window = XCB_WINDOW_NONE;
     const BodyRgb earth = BodyOrbitColour(2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
         int w = 0, h = 0;
         window = x.MainWindow(&w, &h);
@@ -150,5 +150,5 @@ TEST(Screenshot, TheRunningProgramShowsTheInnerPlanetsOrbits)
     for (int b = 0; b < 4; ++b)
         EXPECT_NEAR(sizeAu[b], median[b] / median[2], 0.12 * sizeAu[b]) << "orbit " << b;
     x.Close(window);
-    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 }

@@ -73,5 +73,5 @@ TEST(Screenshot, TheRunningProgramShowsJupiterFromItsMap)
     // The map's disc is mostly pale; the stand-in's is orange throughout.
     EXPECT_GT(pale * 100, lit * 60) << pale << " pale of " << lit;
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 }

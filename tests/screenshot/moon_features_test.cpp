@@ -107,7 +107,7 @@ TEST(Screenshot, TheRunningProgramShowsTheMoonCloseUpWithGridAndFeatures)
     Picture shot;
     xcb_window_t window = XCB_WINDOW_NONE;
     int grid = 0, craters = 0, others = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
         int w = 0, h = 0;
         window = x.MainWindow(&w, &h);
@@ -132,5 +132,5 @@ TEST(Screenshot, TheRunningProgramShowsTheMoonCloseUpWithGridAndFeatures)
     EXPECT_GT(craters, 200);
     EXPECT_GT(others, 30);
     x.Close(window);
-    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 }

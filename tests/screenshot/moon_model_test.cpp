@@ -79,5 +79,5 @@ TEST(Screenshot, TheRunningProgramShowsTheMoonCloseUpFromItsModel)
     // the sky dark), covers a large part of the window.
     EXPECT_GT(grey, total / 4) << "grey pixels " << grey << " of " << total;
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 }

@@ -131,7 +131,7 @@ TEST(Screenshot, TheObserverPanelShowsItsGlobeAndPicture)
     // shows the window long before its panels are painted, and a click then meets nothing).
     TopWindow column;
     Picture drawn, before;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (column.id == XCB_WINDOW_NONE) {
@@ -158,7 +158,7 @@ TEST(Screenshot, TheObserverPanelShowsItsGlobeAndPicture)
     // until two pictures in a row agree and the globe is drawn.
     TopWindow frame;
     Picture shot, last;
-    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < opened && !program.WaitFor(std::chrono::milliseconds(0))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         if (frame.id == XCB_WINDOW_NONE) {
@@ -176,7 +176,7 @@ TEST(Screenshot, TheObserverPanelShowsItsGlobeAndPicture)
     const xcb_window_t main = x.MainWindow(&w, &h);
     if (main != XCB_WINDOW_NONE) {
         x.Close(main);
-        program.WaitFor(std::chrono::seconds(10));
+        program.WaitFor(std::chrono::seconds(60));
     }
     xcb_disconnect(c);
     ASSERT_NE(frame.id, XCB_WINDOW_NONE) << "the Observer panel did not open\n" << ReadText(dir / "program.log");

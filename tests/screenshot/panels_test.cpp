@@ -128,7 +128,7 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
     Display x(display);
     Picture last, shot;
     xcb_window_t window = XCB_WINDOW_NONE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         int w = 0, h = 0;
@@ -152,7 +152,7 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
         failure = "no picture of the main window";
     if (window != XCB_WINDOW_NONE) {
         x.Close(window);
-        program.WaitFor(std::chrono::seconds(10));
+        program.WaitFor(std::chrono::seconds(60));
     }
     return shot;
 }

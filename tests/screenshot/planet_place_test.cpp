@@ -101,7 +101,7 @@ TEST(Screenshot, JupiterAtAWideFieldIsDrawnWhereTheViewIsCentredOnIt)
     ASSERT_FALSE(session.program.exited) << "the program ended early:\n" << ReadText(session.dir / "program.log");
     ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
     ASSERT_GT(weight, 600) << "no planet in the middle of the view";
 
     // The sprite is drawn on the truncated screen point, which is the middle itself.

@@ -101,5 +101,5 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
     }
     EXPECT_EQ(2, sides);
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 }

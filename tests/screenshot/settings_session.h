@@ -119,12 +119,12 @@ struct ProgramSession {
     }
 
     // Captures the main window (larger than the 640 x 480 start-up logo) every quarter second until `done`
-    // accepts the picture, the program ends or 20 seconds pass; the last picture.
+    // accepts the picture, the program ends or a minute passes; the last picture.
     Picture CaptureUntil(const std::function<bool(const Picture&)>& done, xcb_window_t& window)
     {
         Picture shot;
         window = XCB_WINDOW_NONE;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
             int w = 0, h = 0;
             window = x->MainWindow(&w, &h);

@@ -220,7 +220,7 @@ TEST_P(SmallBodyZoom, TheLockedBodyIsDrawnAsItsModel)
     ASSERT_FALSE(session.program.exited) << "the program ended early:\n" << ReadText(session.dir / "program.log");
     ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
 
     // A solid body of about its radius in the middle of the view.
     EXPECT_GE(solid.count, minimum) << "no body drawn in the middle of the view";

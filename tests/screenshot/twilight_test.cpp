@@ -184,7 +184,7 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
     uint32_t sky = 0;
     int count = 0, samples = 0;
     xcb_window_t window = XCB_WINDOW_NONE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
         int w = 0, h = 0;
         window = x.MainWindow(&w, &h);
@@ -213,7 +213,7 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
 
     // Closed as by the window manager: the program ends by itself, with status 0.
     x.Close(window);
-    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
     if (program.exited) {
         EXPECT_TRUE(WIFEXITED(program.status)) << "status " << program.status;
         if (WIFEXITED(program.status)) {

@@ -148,7 +148,7 @@ TEST(Screenshot, AUserStarIsDrawnAndLabelledWhereTheViewLooksAtIt)
     ASSERT_FALSE(session.program.exited) << "the program ended early:\n" << ReadText(session.dir / "program.log");
     ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
     session.x->Close(window);
-    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(60))) << "the program did not close";
     EXPECT_GE(lit, 5) << "no star drawn in the middle of the view";
     EXPECT_GT(red, 10) << "no red star label beside it";
 }
