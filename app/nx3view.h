@@ -151,8 +151,9 @@ public:
     // The status bar's text of the place under the pointer ("RA:05 35 17.30, Dec: -05° 23' 28.00");
     // seconds that would show as 60.00 carry into the minute.
     static std::string PointerPlaceText(const AngleParts& ra, const AngleParts& dec);
-    // The angle a Ctrl-drag spans ("+12° 05' 30.25"), carried the same way.
-    static std::string DragAngleText(const AngleParts& angle);
+    // A signed angle in degrees, minutes and seconds ("+12° 05' 30.25"), carried the same
+    // way: the declination above, and the angle a Ctrl-drag spans.
+    static std::string SignedAngleText(const AngleParts& angle);
     // Shows the place under a point of the sky window in the status bar; its direction.
     Vector3 ShowPointerPlace(CPoint point);
     // The sky turns under a pointer that stays still (Find, a tour, the clock): the place

@@ -271,15 +271,14 @@ void CNX3View::OnLButtonDblClk(UINT, CPoint point)
 
 std::string CNX3View::PointerPlaceText(const AngleParts& raParts, const AngleParts& decParts)
 {
-    const AngleParts ra = CarriedToHundredths(raParts, 24), dec = CarriedToHundredths(decParts, 0);
+    const AngleParts ra = CarriedToHundredths(raParts, 24);
     char text[128];
-    std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %c%.2d\xB0 %.2d' %5.2f", (LPCSTR)LoadText(IDS_RA, "RA"),
-                  ra.whole, ra.minutes, double(ra.seconds), (LPCSTR)LoadText(IDS_DEC, "Dec"), dec.sign, dec.whole,
-                  dec.minutes, double(dec.seconds));
+    std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %s", (LPCSTR)LoadText(IDS_RA, "RA"), ra.whole, ra.minutes,
+                  double(ra.seconds), (LPCSTR)LoadText(IDS_DEC, "Dec"), SignedAngleText(decParts).c_str());
     return text;
 }
 
-std::string CNX3View::DragAngleText(const AngleParts& angle)
+std::string CNX3View::SignedAngleText(const AngleParts& angle)
 {
     const AngleParts a = CarriedToHundredths(angle, 0);
     char text[64];
@@ -338,7 +337,7 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
         const double c = length > 0 ? std::clamp(Vector3Dot(here, m_startDirection) / length, -1.0, 1.0) : 1.0;
         AngleParts a;
         SplitAngle(std::acos(c), a, 0);
-        pane = DragAngleText(a).c_str();
+        pane = SignedAngleText(a).c_str();
     } else {
         FormatFieldOfView(pane, doc->m_view.m_screenSize[0], doc->m_view.m_screenSize[1], TRUE);
     }

@@ -277,7 +277,7 @@ TEST_F(SkyView, ThePaneAnglesCarrySecondsThatRoundToAMinute)
         {{'+', 179, 59, 59.9949f}, "+179\xB0 59' 59.99"},
     };
     for (const auto& d : drags)
-        EXPECT_EQ(CNX3View::DragAngleText(d.angle), d.text);
+        EXPECT_EQ(CNX3View::SignedAngleText(d.angle), d.text);
 }
 
 TEST_F(SkyView, DoubleClickAimsAndRectanglesZoom)
