@@ -81,10 +81,7 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
             shown.push_back(w.id);
         const std::optional<Popup> menu = s.OpenBarMenu(titles[size_t(row.menu)]);
         ASSERT_TRUE(menu);
-        // A loaded machine may paint a menu's items some time after it shows.
-        std::vector<std::pair<int, int>> bands;
-        s.WaitFor([&] { return row.item < int((bands = MenuBands(s.Capture(menu->rect))).size()); },
-                  std::chrono::milliseconds(60000));
+        std::vector<std::pair<int, int>> bands = WaitForMenuBands(s, *menu, size_t(row.item) + 1);
         ASSERT_LT(row.item, int(bands.size()));
         Popup at = *menu;
         int item = row.item;
@@ -93,8 +90,7 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
                 s.OpenSubmenu(*menu, (bands[size_t(row.item)].first + bands[size_t(row.item)].second) / 2);
             ASSERT_TRUE(sub);
             at = *sub;
-            s.WaitFor([&] { return row.subitem < int((bands = MenuBands(s.Capture(sub->rect))).size()); },
-                      std::chrono::milliseconds(60000));
+            bands = WaitForMenuBands(s, *sub, size_t(row.subitem) + 1);
             item = row.subitem;
             ASSERT_LT(item, int(bands.size()));
         }

@@ -45,7 +45,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
             s.Click(sheet.client.x + e.tabX, sheet.client.y + 12);
             s.Settle();
             ASSERT_NO_FATAL_FAILURE(ClickNew(s, sheet));
-            ASSERT_TRUE(s.WaitForWindow(e.title, milliseconds(60000))) << "the editor did not open";
+            ASSERT_TRUE(s.WaitForWindow(e.title)) << "the editor did not open";
             s.Settle();
             NX_TAKE_WINDOW(editor, s.Find(e.title));
             const Rect name = TemplateControl(e.dialog, kNameField), field = TemplateControl(e.dialog, e.field),

@@ -31,7 +31,7 @@ public:
     {
         FocusMain();
         m_s.Key("F4");
-        const std::optional<Window> dialog = m_s.WaitForWindow("Choose location", milliseconds(60000));
+        const std::optional<Window> dialog = m_s.WaitForWindow("Choose location");
         if (!dialog)
             return {};
         m_s.Settle();
@@ -60,7 +60,7 @@ public:
         m_s.WaitFor([&] { return m_s.Capture(globe).pixels != before.pixels; }, milliseconds(3000));
         m_s.CaptureSteady(globe);
         m_s.Click(m_dialog.client.x + kOkX, m_dialog.client.y + kOkY);
-        if (!m_s.WaitUntilGone("Choose location", milliseconds(60000)))
+        if (!m_s.WaitUntilGone("Choose location"))
             return {};
         m_s.Settle();
         return Saved();

@@ -37,7 +37,7 @@ TEST(WindowManager, TheHelpCursorOpensThePageOfEachPanelsControl)
         SCOPED_TRACE(k.control);
         if (const std::optional<Window> open = s.Find("Help Manual")) {
             s.Close(open->id);
-            ASSERT_TRUE(s.WaitUntilGone("Help Manual", milliseconds(60000)));
+            ASSERT_TRUE(s.WaitUntilGone("Help Manual"));
         }
         // Window > Help Cursor, the keys going to the main window after a click on its
         // status bar.
@@ -49,7 +49,7 @@ TEST(WindowManager, TheHelpCursorOpensThePageOfEachPanelsControl)
         s.Settle(milliseconds(1000));
         s.Click(k.x < 0 ? main.client.Right() + k.x : main.client.x + k.x, main.client.y + k.y);
         const std::string title = std::string("Help Manual - ") + k.page;
-        const std::optional<Window> shown = s.WaitForWindow("Help Manual", milliseconds(60000));
+        const std::optional<Window> shown = s.WaitForWindow("Help Manual");
         ASSERT_TRUE(shown.has_value()) << "no Help Manual opened";
         EXPECT_TRUE(s.WaitFor([&] { return s.Find(title).has_value(); }, milliseconds(60000)))
             << "the Help Manual shows \"" << s.Find("Help Manual")->title << "\"";

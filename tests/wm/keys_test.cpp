@@ -155,10 +155,7 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
             return p;
         p = s.Capture(menu->rect);
         if (submenu) {
-            // A loaded machine may paint the menu's items some time after it shows.
-            std::vector<std::pair<int, int>> bands;
-            s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu->rect))).size() == 10; },
-                      std::chrono::milliseconds(60000));
+            const std::vector<std::pair<int, int>> bands = WaitForMenuBands(s, *menu, 10);
             p = Picture();
             if (bands.size() == 10)
                 if (const std::optional<Popup> sub = s.OpenSubmenu(*menu, (bands[8].first + bands[8].second) / 2))

@@ -60,7 +60,7 @@ public:
         if (!column)
             return {};
         m_s.Click(column->client.x + kObserverX, column->client.y + kObserverY);
-        const std::optional<Window> frame = m_s.WaitForWindow("Observer", milliseconds(60000));
+        const std::optional<Window> frame = m_s.WaitForWindow("Observer");
         if (!frame)
             return {};
         m_s.Settle();

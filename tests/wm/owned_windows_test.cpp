@@ -38,13 +38,13 @@ TEST(WindowManager, TheWindowsTheMainWindowOwnsComeToTheFrontWhenClickedAndStayA
 {
     Session s("nx-wm-owned-");
     ASSERT_EQ(s.Start(), "");
-    ASSERT_TRUE(s.WaitForWindow("Home", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Home"));
     s.Settle();
     NX_TAKE_WINDOW(main, s.Main());
     // Information > Photo Gallery, by its access keys: it opens over Home and the panels.
     s.Key("alt+i");
     s.Key("p");
-    ASSERT_TRUE(s.WaitForWindow("Photo Gallery", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Photo Gallery"));
     s.Settle();
     NX_TAKE_WINDOW(gallery, s.Find("Photo Gallery"));
     NX_TAKE_WINDOW(home, s.Find("Home"));
@@ -159,16 +159,16 @@ TEST(WindowManager, WindowsWithoutASizingBorderHaveNoResizeHandle)
 {
     Session s("nx-wm-fixed-");
     ASSERT_EQ(s.Start(), "");
-    ASSERT_TRUE(s.WaitForWindow("Home", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Home"));
     WmProperties wm(s.DisplayName());
     ASSERT_TRUE(wm.Ok());
     // Home and Find have no sizing border, the Help Manual and the main window have one.
     s.Key("alt+h");
     s.Key("m");
-    ASSERT_TRUE(s.WaitForWindow("Help Manual", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Help Manual"));
     s.Settle();
     s.Key("ctrl+f");
-    ASSERT_TRUE(s.WaitForWindow("Find", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Find"));
     s.Settle();
     struct Case {
         const char* title;

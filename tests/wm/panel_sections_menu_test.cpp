@@ -59,10 +59,7 @@ TEST(WindowManager, PanelSectionsMarksTheSectionsShownAndFollowsTheMenusChoices)
         const std::optional<Popup> top = s.OpenBarMenu(titles[size_t(windowMenu)]);
         if (!top)
             return out;
-        // The pop-up may map a moment before its items are drawn.
-        std::vector<std::pair<int, int>> bands;
-        s.WaitFor([&] { return int((bands = MenuBands(s.Capture(top->rect))).size()) > sectionsBand; },
-                  milliseconds(60000));
+        const std::vector<std::pair<int, int>> bands = WaitForMenuBands(s, *top, size_t(sectionsBand) + 1);
         if (int(bands.size()) <= sectionsBand)
             return out;
         sub = s.OpenSubmenu(*top, (bands[size_t(sectionsBand)].first + bands[size_t(sectionsBand)].second) / 2);

@@ -44,7 +44,7 @@ TEST(WindowManager, AtTheFirstStartThePanelsAndHomeOpenInTheSkyAndStayAboveTheMa
 {
     Session s("nx-wm-first-");
     ASSERT_EQ(s.Start(), "");
-    const std::optional<Window> home = s.WaitForWindow("Home", milliseconds(60000));
+    const std::optional<Window> home = s.WaitForWindow("Home");
     ASSERT_TRUE(home);
     s.Settle();
     NX_TAKE_WINDOW(main, s.Main());
@@ -80,7 +80,7 @@ TEST(WindowManager, TheMainMenusKeysWorkFromAPanel)
     s.WaitFor([&] { return s.ActiveWindow() == column.id; }, milliseconds(60000));
     EXPECT_EQ(s.ActiveWindow(), column.id);
     s.Key("ctrl+f");
-    const std::optional<Window> find = s.WaitForWindow("Find", milliseconds(60000));
+    const std::optional<Window> find = s.WaitForWindow("Find");
     ASSERT_TRUE(find) << "Ctrl+F from the panels opened no Find window";
 }
 
@@ -92,7 +92,7 @@ TEST(WindowManager, TheHelpManualStaysAboveTheMainWindowWhenTheSkyIsClicked)
     // Help > Help Manual, by its access keys.
     s.Key("alt+h");
     s.Key("m");
-    const std::optional<Window> manual = s.WaitForWindow("Help Manual", milliseconds(60000));
+    const std::optional<Window> manual = s.WaitForWindow("Help Manual");
     ASSERT_TRUE(manual);
     s.Settle();
     EXPECT_EQ(manual->transientFor, main.id) << "kept above the main window by the window manager";
@@ -113,7 +113,7 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStr
     // Information > Find (Ctrl+F): the Sun, its links listed, the link "Information on
     // Sun" (the third from the end) chosen, OK.
     s.Key("ctrl+f");
-    ASSERT_TRUE(s.WaitForWindow("Find", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Find"));
     s.Settle();
     const std::optional<Window> find = s.Find("Find");
     ASSERT_TRUE(find);
@@ -177,7 +177,7 @@ TEST(WindowManager, AtEveryStartTheHomeWindowAndThePanelsLeaveTheMenuBarFree)
         SCOPED_TRACE("start " + std::to_string(i));
         Session& s = *sessions[size_t(i)];
         ASSERT_EQ(s.WaitForMain(), "");
-        ASSERT_TRUE(s.WaitForWindow("Home", milliseconds(60000)));
+        ASSERT_TRUE(s.WaitForWindow("Home"));
         s.Settle();
         NX_TAKE_WINDOW(main, s.Main());
         const Rect bar = MenuBar(s, main);
@@ -223,15 +223,15 @@ TEST(WindowManager, ADialogCentredOnAWindowAtTheScreensTopOpensWholeOnTheScreen)
     Session s("nx-wm-movieoptions-");
     ASSERT_EQ(s.Start(), "");
     s.Key("ctrl+m");
-    ASSERT_TRUE(s.WaitForWindow("Save As", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Save As"));
     s.Settle();
     s.Key("Return");
-    ASSERT_TRUE(s.WaitForWindow("Movie recorder", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Movie recorder"));
     s.Settle();
     NX_TAKE_WINDOW(recorder, s.Find("Movie recorder"));
     const auto [ox, oy] = TemplateControlCentre(142, 1002);   // the recorder's Options button
     s.Click(recorder.client.x + ox, recorder.client.y + oy);
-    ASSERT_TRUE(s.WaitForWindow("Movie options", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitForWindow("Movie options"));
     s.Settle();
     NX_TAKE_WINDOW(options, s.Find("Movie options"));
     const Rect f = options.Frame();

@@ -142,12 +142,12 @@ TEST(WindowManager, AfterRecordTheArrowKeysTurnTheSkyAndTheFramesAreWritten)
     ASSERT_EQ(s.Start(), "");
     NX_TAKE_WINDOW(main, s.Main());
     s.Key("ctrl+m");
-    ASSERT_TRUE(s.WaitForWindow("Save As", milliseconds(60000))) << "the recorder asks for its movie file";
+    ASSERT_TRUE(s.WaitForWindow("Save As")) << "the recorder asks for its movie file";
     s.Settle();
     const fs::path movie = s.Dir() / "keys.avi";
     s.Type(movie.string());
     s.Key("Return");
-    ASSERT_TRUE(s.WaitUntilGone("Save As", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitUntilGone("Save As"));
     NX_TAKE_WINDOW(recorder, s.Find("Movie recorder"));
     s.Settle();
 

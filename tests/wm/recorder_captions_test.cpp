@@ -68,7 +68,7 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
 
     const fs::path file = s.Dir() / "captions.gtr";
     s.Click(x + 619, y + 13);   // Save
-    ASSERT_TRUE(s.WaitForWindow("Save As", milliseconds(60000)).has_value()) << "no file dialog";
+    ASSERT_TRUE(s.WaitForWindow("Save As").has_value()) << "no file dialog";
     s.Settle();
     s.Type(file.string());
     s.Key("Return");

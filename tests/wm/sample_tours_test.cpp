@@ -85,7 +85,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         // File > Open Movie / Tour, the tour's file typed into the dialog.
         const std::string path = std::string(NX_BUILD_DIR) + "/MEDIA/Tours/" + tour.file;
         ASSERT_TRUE(OpenTourFile(s, main, path)) << "no file dialog";
-        ASSERT_TRUE(s.WaitForWindow(tour.settings, milliseconds(60000)).has_value()) << "the tour did not open";
+        ASSERT_TRUE(s.WaitForWindow(tour.settings).has_value()) << "the tour did not open";
         NX_TAKE_WINDOW(playing, s.Find(tour.settings));
 
         // The tour's strip stands over the sky, 62 pixels high; its player bar at (395, 30)

@@ -56,7 +56,7 @@ TEST(WindowManager, TheSkyEditorsShowTheDeclinationsSignWholeAndThePiecesOfThePl
         s.Click(sheet.client.x + e.tabX, sheet.client.y + e.tabY);
         s.Settle();
         ASSERT_NO_FATAL_FAILURE(ClickNew(s, sheet));
-        ASSERT_TRUE(s.WaitForWindow(e.title, milliseconds(60000))) << "the editor did not open";
+        ASSERT_TRUE(s.WaitForWindow(e.title)) << "the editor did not open";
         s.Settle();
         NX_TAKE_WINDOW(editor, s.Find(e.title));
 

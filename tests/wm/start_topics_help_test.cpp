@@ -47,7 +47,7 @@ TEST(WindowManager, CtrlClickOnAStartScreenTopicOpensItsHelpPage)
         SCOPED_TRACE(k.page);
         if (const std::optional<Window> open = s.Find("Help Manual")) {
             s.Close(open->id);
-            ASSERT_TRUE(s.WaitUntilGone("Help Manual", milliseconds(60000)));
+            ASSERT_TRUE(s.WaitUntilGone("Help Manual"));
         }
         ASSERT_TRUE(s.WaitFor(startScreen, milliseconds(60000))) << "the start screen went";
         s.MoveMouse(start->client.x + 490 + 70, start->client.y + 90 + 44 * k.topic + 18);

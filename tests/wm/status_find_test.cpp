@@ -35,10 +35,10 @@ TEST(WindowManager, AfterFindTheStatusBarReadsThePlaceNowUnderThePointer)
 
     // Where Find's OK button stands: the pointer ends there when Find closes.
     s.Key("ctrl+f");
-    NX_TAKE_WINDOW(first, s.WaitForWindow("Find", milliseconds(60000)));
+    NX_TAKE_WINDOW(first, s.WaitForWindow("Find"));
     s.Settle();
     s.Key("Escape");
-    ASSERT_TRUE(s.WaitUntilGone("Find", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitUntilGone("Find"));
     const int okX = first.client.x + kOkX, okY = first.client.y + kOkY;
     ASSERT_GT(okX, column.Frame().Right()) << "OK stands over the panels, not the sky";
     ASSERT_LT(okY, pane.y) << "OK stands over the status bar, not the sky";
@@ -52,7 +52,7 @@ TEST(WindowManager, AfterFindTheStatusBarReadsThePlaceNowUnderThePointer)
 
     // Find: Jupiter, Lock on (the second link), OK.
     s.Key("ctrl+f");
-    NX_TAKE_WINDOW(find, s.WaitForWindow("Find", milliseconds(60000)));
+    NX_TAKE_WINDOW(find, s.WaitForWindow("Find"));
     s.Settle();
     ASSERT_EQ(find.client.x, first.client.x);
     ASSERT_EQ(find.client.y, first.client.y);
@@ -62,7 +62,7 @@ TEST(WindowManager, AfterFindTheStatusBarReadsThePlaceNowUnderThePointer)
     s.Click(find.client.x + kFirstLinkX, find.client.y + kFirstLinkY);
     s.Key("Down");
     s.Click(okX, okY);
-    ASSERT_TRUE(s.WaitUntilGone("Find", milliseconds(60000)));
+    ASSERT_TRUE(s.WaitUntilGone("Find"));
 
     // The sky turned to Jupiter under the still pointer: the bar reads a new place.
     EXPECT_TRUE(s.WaitFor([&] { return DifferingPixels(s.Capture(pane), before) > 0; }, milliseconds(60000)))

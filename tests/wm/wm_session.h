@@ -910,6 +910,16 @@ inline std::optional<Popup> WaitForPopup(Session& s, milliseconds limit)
     return menu;
 }
 
+// The item bands (MenuBands) of the pop-up `menu` once it shows at least `count` of them: a
+// loaded machine may map a menu a while before it paints its items. Fewer when a minute
+// passes first.
+inline std::vector<std::pair<int, int>> WaitForMenuBands(Session& s, const Popup& menu, size_t count)
+{
+    std::vector<std::pair<int, int>> bands;
+    s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu.rect))).size() >= count; }, milliseconds(60000));
+    return bands;
+}
+
 // A click in the middle of a menu's item, `band` being its rows in the menu (MenuBands).
 inline void ClickItem(Session& s, const Popup& menu, const std::pair<int, int>& band)
 {
@@ -980,7 +990,7 @@ inline bool OpenTourFile(Session& s, const Window& main, const std::string& path
             s.Key("ctrl+a");   // the name typed before, to be typed over
         s.Type(path);
         s.Key("Return");
-        s.WaitUntilGone("Open", milliseconds(60000));
+        s.WaitUntilGone("Open");
     }
     return true;
 }

@@ -27,12 +27,11 @@ std::optional<Window> OpenLocalZone(Session& s)
     if (!menu)
         return std::nullopt;
     s.Settle();
-    // A loaded machine may paint the menu's items some time after it shows.
-    std::vector<std::pair<int, int>> bands;
-    if (!s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu->rect))).size() == 11u; }, milliseconds(60000)))
+    const std::vector<std::pair<int, int>> bands = WaitForMenuBands(s, *menu, 11);
+    if (bands.size() != 11u)
         return std::nullopt;
     ClickItem(s, *menu, bands[2]);
-    if (!s.WaitForWindow("Set Local Zone", milliseconds(60000)))
+    if (!s.WaitForWindow("Set Local Zone"))
         return std::nullopt;
     s.Settle();
     return s.Find("Set Local Zone");
@@ -71,11 +70,10 @@ TEST(WindowManager, EnterInTheZoneListWithNoRowChosenLeavesTheZone)
     const std::optional<Popup> menu = WaitForPopup(s, milliseconds(60000));
     ASSERT_TRUE(menu) << "the time field's menu did not open";
     s.Settle();
-    std::vector<std::pair<int, int>> bands;
-    s.WaitFor([&] { return (bands = MenuBands(s.Capture(menu->rect))).size() == 11u; }, milliseconds(60000));
+    const std::vector<std::pair<int, int>> bands = WaitForMenuBands(s, *menu, 11);
     ASSERT_EQ(bands.size(), 11u) << "the time field's menu items";
     ClickItem(s, *menu, bands[2]);
-    ASSERT_TRUE(s.WaitForWindow("Set Local Zone", milliseconds(60000))) << "no Set Local Zone dialog";
+    ASSERT_TRUE(s.WaitForWindow("Set Local Zone")) << "no Set Local Zone dialog";
     s.Settle();
     NX_TAKE_WINDOW(dialog, s.Find("Set Local Zone"));
 
