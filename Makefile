@@ -14,6 +14,8 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             espeak-ng
 # xz unpacks the Tycho-2 catalogue's tarball.
 PACKAGES += xz-utils
+# libfaketime starts each program the tests run on one night, whatever the hour of the run.
+PACKAGES += libfaketime
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all setup sources check-display configure build data run test bench asan fuzz install clean

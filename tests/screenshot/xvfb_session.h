@@ -115,18 +115,69 @@ inline void SkipStartScreen(const std::string& configHome)
     }
 }
 
+// The moment every program the tests start believes it starts at: 2026-01-18 23:00 UTC, a
+// moonless winter night at the built-in home (0°05' W 51°30' N), the Sun 60° below the
+// horizon. A program whose settings run with the computer's clock (Default.NX3 always does)
+// shows the sky of that night at whatever hour or date the tests run; its clock goes on
+// from there at the real pace.
+constexpr long kTestNight = 1768777200;
+
+// libfaketime, which sets a program's clock without touching the machine's (Debian package
+// libfaketime; the set-up installs it); empty when it is not installed.
+inline std::string ClockLibrary()
+{
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib/i386-linux-gnu",
+                            "/usr/lib/arm-linux-gnueabihf", "/usr/lib64", "/usr/lib"}) {
+        const std::string candidate = std::string(dir) + "/faketime/libfaketimeMT.so.1";
+        if (::access(candidate.c_str(), R_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// The environment entries that start the program at kTestNight: the clock of the day only,
+// neither the steady clock its timers and waits use nor the times of its files. They replace
+// a clock the tests themselves may run under (a whole run under faketime).
+inline std::vector<std::string> TestNightClock(const std::string& library)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + library,
+            "FAKETIME_FMT=%s",
+            "FAKETIME=@" + std::to_string(kTestNight),
+            "FAKETIME_DONT_FAKE_MONOTONIC=1",
+            "NO_FAKE_STAT=1",
+            // A build under AddressSanitizer wants its runtime first among the libraries.
+            "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+}
+
 // Starts argv with the extra environment entries; the child's output goes to logPath
-// (or stays where it is when empty), and keepFd stays open in the child.
-inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workDir,
+// (or stays where it is when empty), and keepFd stays open in the child. The program itself
+// (started with a configuration folder of its own, XDG_CONFIG_HOME) skips the start screen
+// unless its settings ask for it, and starts on the tests' night (kTestNight); -1 when its
+// clock cannot be set.
+inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& given, const std::string& workDir,
             const std::string& logPath, int keepFd = -1)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    for (const std::string& e : env)
-        if (e.rfind("XDG_CONFIG_HOME=", 0) == 0)
+    std::vector<std::string> env(given);
+    for (const std::string& e : given)
+        if (e.rfind("XDG_CONFIG_HOME=", 0) == 0) {
             SkipStartScreen(e.substr(16));
+            const std::string library = ClockLibrary();
+            if (library.empty()) {
+                std::fprintf(stderr, "libfaketime is not installed (Debian package libfaketime; make test installs "
+                                     "it): the program cannot be started on the tests' night.\n");
+                return -1;
+            }
+            for (const std::string& c : TestNightClock(library)) {
+                const size_t name = c.find('=') + 1;
+                std::erase_if(env, [&](const std::string& g) { return g.compare(0, name, c, 0, name) == 0; });
+                env.push_back(c);
+            }
+        }
     // The environment: this one with the given entries in place of their names'.
     std::vector<std::string> entries(env);
     for (char** e = environ; *e; ++e) {
