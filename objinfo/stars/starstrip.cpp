@@ -91,7 +91,8 @@ StripFields StarStripFields(const StarInfoRecord& r, const StarStripInput& in)
             f.push_back({id, "", false});
         return f;
     }
-    if (r.flamsteed != 255)
+    // Flamsteed numbers start at 1: the catalogue writes 0, the record layout 255, for none.
+    if (r.flamsteed != 0 && r.flamsteed != 255)
         std::snprintf(text, sizeof text, "%d;", r.flamsteed);
     else
         text[0] = 0;

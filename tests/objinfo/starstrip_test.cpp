@@ -159,6 +159,35 @@ TEST(StarStrip, DesignationsAndCatalogueNumbers)
     }
 }
 
+// A star without a Flamsteed number leaves the number's field empty, whether its record
+// carries the catalogue's 0 or 255 for none; Sirius (9 CMa) and Vega (3 Lyr) show theirs.
+TEST(StarStrip, FlamsteedNumberOnlyWhenTheStarHasOne)
+{
+    StarStripInput in = Input();
+    in.abbreviation = [](int k) { return k == 15 ? std::string("CMa") : k == 9 ? std::string("Cen") : std::string("Lyr"); };
+    const struct {
+        const char* star;
+        uint8_t flamsteed, superscript, constellation;
+        const char* number;
+        const char* designation;
+    } stars[] = {
+        {"Sirius", 9, 0x10, 15, "9;", "  CMaA"},
+        {"Vega", 3, 0, 49, "3;", "  Lyr"},
+        {"Rigil Kentaurus", 0, 1, 9, "", "1  Cen"},
+        {"Rigil Kentaurus, 255 for none", 255, 1, 9, "", "1  Cen"},
+    };
+    for (const auto& s : stars) {
+        auto bytes = SiriusBytes();
+        bytes[93] = s.superscript;
+        bytes[94] = s.flamsteed;
+        bytes[95] = s.constellation;
+        const StripFields f = StarStripFields(ReadStarInfoRecord(bytes.data()), in);
+        EXPECT_EQ(Text(f, IDC_STAR_FLAMSTEED), s.number) << s.star;
+        EXPECT_EQ(Text(f, IDC_STAR_BAYER), "a") << s.star;
+        EXPECT_EQ(Text(f, IDC_STAR_DESIGNATION), s.designation) << s.star;
+    }
+}
+
 TEST(StarStrip, UserStarsAndMissingParallax)
 {
     auto bytes = SiriusBytes();
