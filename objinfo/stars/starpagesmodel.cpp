@@ -186,7 +186,12 @@ double ComponentSeparationInYear(const StarComponent& c, int year, bool limit)
     if (!(c.separationChange < 9998))
         return c.separation;
     const double s = c.separation + (year - 1991.25) * c.separationChange;
-    return limit ? std::clamp(s, 0.0, 99.0) : s;
+    if (!limit)
+        return s;
+    // The table keeps a close pair's straight-line figure within 0..99"; a companion
+    // already beyond 99" at 1991.25 shows its extrapolated figure, as 99" would
+    // contradict the 1991.25 column.
+    return c.separation > kTableSeparationLimit ? std::max(s, 0.0) : std::clamp(s, 0.0, kTableSeparationLimit);
 }
 
 float StructureScale(float s)

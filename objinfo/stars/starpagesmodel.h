@@ -77,8 +77,10 @@ struct StarComponent {
 // The components of a multiple-star block (25-byte records in machine order): the
 // first record's count, at least 1 and at most the four a block holds.
 std::vector<StarComponent> ReadStarComponents(const uint8_t* block);
-// Position angle in whole degrees 0..359 in the year; separation in the year
-// (limited to 0..99 for the table when limit is set).
+// Position angle in whole degrees 0..359 in the year; separation in the year. With
+// limit set (the table) it is at least 0, and at most 99" for a companion within 99" at
+// 1991.25; one farther out keeps its extrapolated figure.
+constexpr double kTableSeparationLimit = 99.0;
 int ComponentAngleInYear(const StarComponent& c, int year);
 double ComponentSeparationInYear(const StarComponent& c, int year, bool limit);
 // Arcseconds that a diagram's width stands for.

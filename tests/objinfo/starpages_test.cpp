@@ -145,6 +145,50 @@ TEST(StarStructurePage, AnglesAndSeparationsCarriedToTheYear)
     EXPECT_FALSE(Shown(f, 2113));
 }
 
+// The table's 0..99" limit holds a close pair's straight-line figure; a companion that
+// was already farther at 1991.25 (Proxima from alpha Centauri A, Alcor from Mizar, with
+// the yearly changes of the built catalogue) shows its own figure for the year instead.
+TEST(StarStructurePage, CompanionsBeyondTheLimitKeepTheirOwnFigure)
+{
+    struct Case {
+        const char* what;
+        float separation, change;
+        int year;
+        const char* table;
+    } cases[] = {
+        {"Proxima from alpha Cen A", 7866.30078f, -0.0573630258f, 2026, "7864.3\""},
+        {"Alcor from Mizar", 708.604980f, -0.000668353f, 2026, "708.6\""},
+        {"far, without a change", 500, 9999, 2026, "500.0\""},
+        {"far, closing through its primary", 150, -10, 2026, "0.0\""},
+        {"alpha Cen B, within the limit", 19.1714573f, -0.262672633f, 2026, "10.0\""},
+        {"Sirius B, within the limit", 3.62322259f, 0.207236424f, 2026, "10.8\""},
+        {"close, growing past the limit", 90, 5, 1998, "99.0\""},
+    };
+    for (const Case& c : cases) {
+        const StarComponent b = Comp(2, 'B', 'A', 10, c.separation, 0, c.change);
+        const StripFields f = StarStructureFields({Comp(1, 'A', 'A', 0, 0), b}, c.year);
+        EXPECT_EQ(Text(f, 2105), c.table) << c.what;
+        EXPECT_TRUE(Shown(f, 2105)) << c.what;
+    }
+
+    // alpha Centauri's block: B within the limit, C far out, both columns agreeing.
+    const std::vector<StarComponent> cen = {
+        Comp(71683, 'A', 'A', 0, 0),
+        Comp(71681, 'B', 'A', 215.265793f, 19.1714573f, 4.43361425f, -0.262672633f),
+        Comp(70890, 'C', 'A', 211.268524f, 7866.30078f, 0.00315786502f, -0.0573630258f)};
+    const StripFields f = StarStructureFields(cen, 2026);
+    EXPECT_EQ(Text(f, 2099), "19.2\"");
+    EXPECT_EQ(Text(f, 2105), "10.0\"");
+    EXPECT_EQ(Text(f, 2100), "7866.3\"");
+    EXPECT_EQ(Text(f, 2106), "7864.3\"");
+    EXPECT_EQ(Text(f, 2111), "9\xB0");  // 369.8 degrees after a turn
+    EXPECT_EQ(Text(f, 2112), "211\xB0");
+    EXPECT_EQ(Text(f, 2092), "......C relative to A......");
+    EXPECT_FALSE(Shown(f, 2107));
+    // The diagram of the year places C where the table says.
+    EXPECT_DOUBLE_EQ(ComponentSeparationInYear(cen[2], 2026, false), ComponentSeparationInYear(cen[2], 2026, true));
+}
+
 TEST(StarStructurePage, ScaleCurrentComponentAndDiagram)
 {
     struct Case {
