@@ -452,6 +452,8 @@ void CMRecorderWnd::StepFrame(int code)
         m_captionEdit.SetModify(FALSE);
     }
     m_captionGroup = -1;
+    // What is typed next edits the caption of the group shown.
+    m_aheadGroup = -1;
 }
 
 void CMRecorderWnd::OnMove(int x, int y)
@@ -492,15 +494,29 @@ void CMRecorderWnd::OnCaptionChange()
     // ties the text to the group that is current now.
     if (!m_isRecorder || !m_pHistory || !m_captionEdit.GetModify())
         return;
-    if (TakesGroups() && m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionGroup) {
+    if (TakesGroups() && m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionBase) {
         // A group was recorded since the typing began and the window has not seen it
-        // yet: the text as it stood before this change is the earlier group's caption.
+        // yet: the text as it stood before this change is the caption typed then.
         KeepCaption(m_captionGroup, m_typedText);
         m_captionGroup = -1;
     }
     if (m_captionGroup < 0)
-        m_captionGroup = std::max(m_pHistory->GetCurrent(), 0);
+        BeginTyping();
     m_typedText = std::string(GetCaptionText());
+}
+
+void CMRecorderWnd::BeginTyping()
+{
+    const int current = m_pHistory->GetCurrent();
+    int group = std::max(current, 0);
+    // The current group was given its caption before it was recorded: a caption typed now
+    // describes the group recorded next, and never takes the place of that one.
+    if (TakesGroups() && group == m_aheadGroup && current >= group)
+        group = current + 1;
+    m_captionGroup = group;
+    m_captionBase = current;
+    if (TakesGroups() && group > current)
+        m_aheadGroup = group;
 }
 
 void CMRecorderWnd::OnTimer(UINT id)
@@ -542,8 +558,8 @@ void CMRecorderWnd::PassToNewGroup()
 {
     KeepCaption(m_captionGroup, std::string(GetCaptionText()));
     m_captionGroup = -1;
-    // The box keeps showing the text, now stored; the next change in it is typed for the
-    // group recorded now.
+    // The box keeps showing the text, now stored; the next change in it begins a caption
+    // of its own (BeginTyping).
     m_captionEdit.SetModify(FALSE);
 }
 
@@ -565,7 +581,7 @@ void CMRecorderWnd::FollowRecording()
 {
     if (!m_following || !m_pHistory)
         return;
-    if (m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionGroup && m_captionEdit.GetSafeHwnd() &&
+    if (m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionBase && m_captionEdit.GetSafeHwnd() &&
         m_captionEdit.GetModify())
         PassToNewGroup();
     ShowRecordedGroup();
@@ -581,6 +597,8 @@ void CMRecorderWnd::StartRecording()
     m_captions.clear();
     // Text typed before Record describes what is recorded first.
     m_captionGroup = m_captionEdit.GetSafeHwnd() && m_captionEdit.GetModify() ? 0 : -1;
+    m_captionBase = -1;
+    m_aheadGroup = m_captionGroup;
     m_following = true;
     if (GetSafeHwnd())
         SetTimer(kFollowTimer, kFollowPeriodMs, nullptr);
@@ -626,8 +644,11 @@ LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
             }
             SetCounter("%2d : %2d", m_curFrame + 1, m_frameCount);
             m_captions.resize(size_t(m_frameCount > 0 ? m_frameCount : 0));
-            // What was typed while recording is kept with its group.
-            StoreTypedCaption();
+            // What was typed while recording is kept with its group; a caption typed for
+            // a change not made yet waits for that change (the recording takes changes
+            // after Stop until it is saved).
+            if (m_captionGroup < m_frameCount)
+                StoreTypedCaption();
         } else {
             g_FastForward = 1;
             g_FastForwardSticky = 1;

@@ -58,8 +58,8 @@ public:
     void StepFrame(int code);
     void StartRecording();
     // While a recording runs (its timer calls this): the counter shows the group being
-    // recorded, and a caption typed for a group that is no longer the newest is stored
-    // with it; the box keeps the text, and the next typing in it is for the newest group.
+    // recorded, and a caption typed before a newer group was recorded is stored with its
+    // own group; the box keeps the text, and the next typing in it is a caption of its own.
     void FollowRecording();
     void Rewind();
     // The recorder's Open and Save on a named file (the buttons ask for the name).
@@ -98,9 +98,16 @@ public:
     int32_t m_frameCount = 0;
     int32_t m_curFrame = 0;
     // The group a caption being typed belongs to: the history's current group when the
-    // typing began (the first group when none was recorded yet); -1 when nothing typed
-    // waits to be stored.
+    // typing began (the first group when none was recorded yet, the next one when the
+    // current group's caption was typed before that group was recorded); -1 when nothing
+    // typed waits to be stored.
     int32_t m_captionGroup = -1;
+    // The history's current group when that typing began: once a newer group is recorded
+    // the typing is finished, and the next one is for a group of its own.
+    int32_t m_captionBase = -1;
+    // The newest group whose caption was typed before the group itself was recorded (-1:
+    // none): a caption typed while it is the current group describes the group after it.
+    int32_t m_aheadGroup = -1;
     // The caption box's text as the last change left it, while it belongs to
     // m_captionGroup.
     std::string m_typedText;
@@ -141,8 +148,10 @@ private:
     // Keeps a caption for group index; while the history takes groups the list grows to
     // hold it.
     void KeepCaption(int index, const std::string& text);
-    // Stores what was typed for m_captionGroup; the next typing is for the group recorded now.
+    // Stores what was typed for m_captionGroup; the next typing is a caption of its own.
     void PassToNewGroup();
+    // The first change in the caption box since the last store: ties the typing to its group.
+    void BeginTyping();
     void ShowRecordedGroup();
     // The recorder's strip, a window of its own, keeps its frame on the screen: once the
     // window manager has put its border around the strip, a strip as wide as the screen

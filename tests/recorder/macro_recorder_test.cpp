@@ -113,11 +113,13 @@ protected:
 }  // namespace
 
 // Every caption typed in the recorder's box is saved after the brace of the group it was
-// typed for: the group current when the typing began, the first group for text typed
-// before Record. Steps: 'c' a change of the view (one group); 'R' and 'S' the bar's Record
+// typed for, and shown with that group's frame when the file is played: the group current
+// when the typing began, the first group for text typed before Record or before the first
+// change, and the next group for text typed after a group whose caption was typed before
+// it was made. No caption takes another's place. Steps: 'c' a change of the view (one group); 'R' and 'S' the bar's Record
 // and Stop; 'w' the program's timers run; a letter A-C the caption "A1 ...", "B2 ..." or
 // "C3 ..." typed over the box's text (Ctrl+A, then the text).
-TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
+TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBraceAndPlaysBackWithIt)
 {
     struct Case {
         const char* what;
@@ -138,6 +140,15 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
         {"a change after Stop, its caption typed then", "RcAcBScC", {"A", "B", "C"}},
         {"typed after Stop, then a change and its caption", "RcAcSBcC", {"A", "B", "C"}},
         {"typed after Stop, then a change with no caption", "RcAcSBcw", {"A", "B", ""}},
+        // Each caption typed before the change it describes.
+        {"typed before the first change, then between changes", "RAcBcS", {"A", "B"}},
+        {"typed before the first change, then between changes, the timers running", "RAwcwBwcwS", {"A", "B"}},
+        {"each of three typed before its change", "RAcBcCcS", {"A", "B", "C"}},
+        {"typed before Record, then between changes", "cARcBcS", {"A", "B"}},
+        {"typed before the first change and after the last", "RAccBS", {"A", "B"}},
+        {"typed before the first change, and before Stop for a change made after it", "RAcBSc", {"A", "B"}},
+        {"typed before the first change, and after Stop for a change made then", "RAcSBc", {"A", "B"}},
+        {"typed before any change, the change made after Stop", "RASc", {"A"}},
     };
     const std::string text[] = {"A1 caption of group one", "B2 caption of group two", "C3 caption of group three"};
     for (const Case& c : cases) {
@@ -187,6 +198,18 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
                                               : "{\r\n\"" + text[c.captions[i][0] - 'A'] + "\"\r\n" + group.substr(1);
         }
         EXPECT_EQ(ReadAll(file), expected);
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+        // The file played: each frame shows its own caption, in the order typed.
+        ASSERT_TRUE(w->OpenMacroFile(file.c_str()));
+        for (size_t i = 0; i < c.captions.size(); ++i) {
+            if (i > 0) {
+                ASSERT_TRUE(Click(kPlayerNext)) << "frame " << i + 1;
+            }
+            viewtest::RunBlocksAndMotion(100000);
+            EXPECT_EQ(std::string(w->GetCaptionText()), c.captions[i].empty() ? "" : text[c.captions[i][0] - 'A'])
+                << "frame " << i + 1;
+        }
         EXPECT_TRUE(Boxes().empty()) << Boxes().front();
         w->DestroyWindow();
         ASSERT_EQ(frame->RecorderWindow(), nullptr);
