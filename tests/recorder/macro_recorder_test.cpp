@@ -684,3 +684,47 @@ TEST_F(TourStop, AnUnplayableTourIsRefusedWithTheReason)
         ASSERT_EQ(frame->RecorderWindow(), nullptr);
     }
 }
+
+// A tour window that cannot be made says so with its own box, also when an earlier tour was
+// refused with a box that named the reason: that refusal keeps no later failure silent.
+TEST_F(TourStop, AWindowThatCannotBeMadeSaysSoAlsoAfterARefusedTour)
+{
+    const fs::path good = base / "good.gtr";
+    std::ofstream(good, std::ios::binary) << "{ \"One\"\nSET ZOOM STEP 2.0;\n}\n";
+    const std::string parameters = good.string() + ";NimboluxPlayer;0;";
+    // The tour's strip is a child of the view: with a view whose handle names no window it
+    // cannot be made, and nothing of the tour has said why.
+    const auto makeWithoutView = [&] {
+        const HWND real = view->m_hWnd;
+        view->m_hWnd = reinterpret_cast<HWND>(uintptr_t(8));
+        CMRecorderWnd* made = CreateRecorderWindow(nullptr, doc, view, nullptr, parameters.c_str(), true);
+        view->m_hWnd = real;
+        return made;
+    };
+    const std::vector<std::string> cannot = {"Cannot initialize MRecorder window"};
+    struct Step {
+        const char* what;
+        bool refuse;   // a tour refused with its reason first
+    } steps[] = {{"on its own", false}, {"after a refused tour", true}, {"again, nothing refused between", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.refuse) {
+            Boxes().clear();
+            EXPECT_EQ(OpenOwnTour(""), nullptr);
+            EXPECT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(g_RecorderOpen, 0);
+        }
+        Boxes().clear();
+        EXPECT_EQ(makeWithoutView(), nullptr);
+        EXPECT_EQ(Boxes(), cannot);
+        EXPECT_EQ(g_RecorderOpen, 0);
+        EXPECT_EQ(g_TourRunning, 0);
+    }
+    // The view given back its window, the same tour opens.
+    Boxes().clear();
+    CMRecorderWnd* w = CreateRecorderWindow(nullptr, doc, view, nullptr, parameters.c_str(), true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    w->CloseTour();
+    EXPECT_EQ(g_RecorderOpen, 0);
+}
