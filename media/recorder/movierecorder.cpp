@@ -7,16 +7,22 @@
 #include "media/recorder/movieoptions.h"
 #include "panels/panelmanager.h"
 #include "platform/core_home.h"
+#include "platform/core_regularfile.h"
 #include "platform/doc_filedialog.h"
 #include "res/resids.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 CString g_InfoCaptions[8];
 CString g_MovieDrive;
@@ -38,6 +44,34 @@ enum : UINT {
 const UINT kCaptionStrings[8] = {3052, 3096, 3222, 3286, 3287, 3288, 3290, 3289};
 const char* const kCaptionFallbacks[8] = {"Field of view", "Center on",     "Distance",   "Coordinates",
                                           "Location object", "Stopwatch", "Local time", "Universal time"};
+
+// A recording's frames go to ".recording-<movie's name>-XXXXXX" beside the movie, which
+// carries this mark while a recording holds it.
+constexpr char kRecordingPrefix[] = ".recording-";
+constexpr size_t kRandomLetters = 6;   // mkostemp's XXXXXX
+constexpr char kRecordingMark[] = "user.nimbolux.unfinished-recording";
+
+// Whether a folder entry is named as a recording's file: the prefix, a name, '-' and six
+// letters or digits.
+bool RecordingFileName(const char* entry)
+{
+    constexpr size_t prefix = sizeof kRecordingPrefix - 1;
+    const size_t length = std::strlen(entry);
+    if (length < prefix + 1 + 1 + kRandomLetters || std::strncmp(entry, kRecordingPrefix, prefix) != 0 ||
+        entry[length - kRandomLetters - 1] != '-')
+        return false;
+    for (size_t i = length - kRandomLetters; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+bool CarriesRecordingMark(int fd)
+{
+    char value[8];
+    const ssize_t n = ::fgetxattr(fd, kRecordingMark, value, sizeof value);
+    return n == 1 && value[0] == '1';
+}
 
 PanelManager* Panels()
 {
@@ -215,6 +249,57 @@ CPoint CMovieRecorderDialog::PlaceBesidePanels(CSize size) const
 
 // ---- Files and streams ------------------------------------------------------
 
+int OpenRecordingFile(const std::string& movie, std::string& temp)
+{
+    const size_t slash = movie.find_last_of('/');
+    temp = (slash == std::string::npos ? std::string() : movie.substr(0, slash + 1)) + kRecordingPrefix +
+           movie.substr(slash == std::string::npos ? 0 : slash + 1) + "-" + std::string(kRandomLetters, 'X');
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0644 & ~mask);
+    // Held until the recording ends, and marked once it is held: a marked file that no one
+    // holds is what a recording ended without its end left. Where the file system keeps no
+    // such lock or attribute the file is never marked, and a leftover stays.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::fsetxattr(fd, kRecordingMark, "1", 1, 0);
+    return fd;
+}
+
+int RemoveRecordingLeftovers(const std::string& movie)
+{
+    const size_t slash = movie.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : movie.substr(0, slash + 1);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return 0;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d))
+        if (RecordingFileName(e->d_name))
+            found.emplace_back(e->d_name);
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& name : found) {
+        const std::string leftover = (slash == std::string::npos ? std::string() : folder) + name;
+        // Only a regular file of this user (never a link) with a recording's mark, and only
+        // when no recording holds it: a recording that runs, in this program or another,
+        // keeps its file locked until it ends. The name must still lead to the file that
+        // was looked at, not to one put in its place meanwhile.
+        const int fd = NXOpenRegularFile(leftover, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat held, there;
+        if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && CarriesRecordingMark(fd) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
+            there.st_dev == held.st_dev && there.st_ino == held.st_ino && ::unlink(leftover.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
 std::string CMovieRecorderDialog::MovieSaveFolder()
 {
     // The folder of the last movie, unless that is the program's data (the tours are
@@ -242,26 +327,23 @@ int CMovieRecorderDialog::AskMovieFile()
     ReleaseFile();
     m_filePath = path;
     // The frames go into a new file beside the movie, which replaces it only when the
-    // recording is finished: a movie of that name stays as it was until then.
+    // recording is finished: a movie of that name stays as it was until then. What a
+    // recording killed in this folder left goes first.
     const std::string target = (const char*)m_filePath;
-    const size_t slash = target.find_last_of('/');
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".recording-" +
-                       target.substr(slash == std::string::npos ? 0 : slash + 1) + "-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0644 & ~mask);
-        ::close(fd);
-    }
+    RemoveRecordingLeftovers(target);
+    std::string temp;
+    const int fd = OpenRecordingFile(target, temp);
     if (fd < 0 || AVIFileOpen(&m_pAviFile, temp.c_str(), OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::unlink(temp.c_str());
+            ::close(fd);
+        }
         m_pAviFile = nullptr;
         m_filePath.Empty();
         return kAviFailure;
     }
     m_recordingPath = temp.c_str();
+    m_recordingFd = fd;
     return kOk;
 }
 
@@ -381,6 +463,15 @@ void CMovieRecorderDialog::ReleaseFile()
                           std::rename(m_recordingPath, m_filePath) == 0;
         if (!keep)
             ::unlink(m_recordingPath);
+        // Renamed while still held and marked; the movie then loses the mark, and the lock
+        // goes with the descriptor. (Ended between the two, the movie keeps the mark, on
+        // which nothing acts: only a file under a recording's name is ever removed.)
+        if (m_recordingFd >= 0) {
+            if (keep)
+                ::fremovexattr(m_recordingFd, kRecordingMark);
+            ::close(m_recordingFd);
+            m_recordingFd = -1;
+        }
         if (m_framesWritten > 0 && !keep) {
             CString text;
             text.Format("The movie \"%s\" could not be written; a file of that name is left as it was.",

@@ -76,6 +76,7 @@ public:
     HGLOBAL m_hDibHeader = nullptr;
     CString m_filePath;
     CString m_recordingPath;   // the temporary file beside it that takes the frames
+    int m_recordingFd = -1;    // that file, held locked while the recording writes it
     DibSurface* m_pSurface = nullptr;
     SkyViewLink* m_pView = nullptr;
     int m_recording = 0;
@@ -106,6 +107,20 @@ private:
     void TellIfNothingRecorded();
     void Close();
 };
+
+// The file a recording of the movie writes its frames to, beside it: a new file named
+// ".recording-<movie's name>-XXXXXX" (six letters or digits), held locked and marked as a
+// recording's own with an extended attribute for as long as the descriptor stays open (the
+// lock ends with the process, however it ends). The descriptor, or -1 with errno set; temp
+// takes the file's path.
+int OpenRecordingFile(const std::string& movie, std::string& temp);
+// Removes from the movie's folder the files that recordings ended before their end (the
+// program killed, the machine stopped) left there, whatever movie they were for: only a
+// regular file of this user, never a link, named as a recording's file AND carrying the
+// mark, that no recording holds now. A file another running recording writes stays; so
+// does one that only looks alike, and on a file system without extended attributes nothing
+// is removed. The count removed.
+int RemoveRecordingLeftovers(const std::string& movie);
 
 // The movie options dialog (the recorder's Options button).
 class CMovieOptionsDialog;

@@ -19,14 +19,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -388,6 +395,130 @@ TEST_F(MovieRecorderTest, AnOldMovieIsReplacedOnlyByAFinishedRecording)
         files += entry.path().extension() == ".avi" || entry.path().filename().string().rfind(".recording-", 0) == 0;
     EXPECT_EQ(files, 1u);
     EXPECT_TRUE(Boxes().empty());
+}
+
+namespace {
+
+// A recording of a movie in a process of its own: it makes its frames' file as the recorder
+// makes it and holds it until the process is killed, which leaves the file behind as a
+// program killed while it records leaves it.
+class OtherRecording {
+public:
+    explicit OtherRecording(const std::string& movie)
+    {
+        int hold[2], tell[2];
+        if (::pipe2(hold, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(tell, O_CLOEXEC) != 0) {
+            ::close(hold[0]);
+            ::close(hold[1]);
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::string temp;
+            if (OpenRecordingFile(movie, temp) < 0)
+                temp.clear();
+            if (::write(tell[1], temp.c_str(), temp.size() + 1) < 0)
+                ::_exit(1);
+            char c;
+            while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(hold[0]);
+        ::close(tell[1]);
+        m_hold = hold[1];
+        for (char c; m_pid > 0;) {
+            const ssize_t n = ::read(tell[0], &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1 || c == 0)
+                break;
+            m_temp += c;
+        }
+        ::close(tell[0]);
+    }
+    ~OtherRecording() { Kill(); }
+    OtherRecording(const OtherRecording&) = delete;
+    OtherRecording& operator=(const OtherRecording&) = delete;
+    // The path of the file it records into; empty when it could not make one.
+    const std::string& Temp() const { return m_temp; }
+    void Kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status;
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        m_pid = -1;
+        if (m_hold >= 0)
+            ::close(m_hold);
+        m_hold = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_hold = -1;
+    std::string m_temp;
+};
+
+}  // namespace
+
+// A recording killed before its end leaves its frames' file beside the movie: the next
+// recording in that folder removes it, for that movie or another. A file that a recording
+// running in another process still writes stays, and so does a file of the user's own that
+// is only named alike; the finished movie carries no mark of a recording.
+TEST_F(MovieRecorderTest, ARecordingRemovesWhatAKilledRecordingLeftButNotAFileStillBeingWritten)
+{
+    {
+        const fs::path probe = base / "probe";
+        std::ofstream(probe) << "";
+        const bool marked = ::setxattr(probe.c_str(), "user.nimbolux.probe", "1", 1, 0) == 0;
+        fs::remove(probe);
+        if (!marked)
+            GTEST_SKIP() << "this file system keeps no extended attributes";
+    }
+    OtherRecording killed(MoviePath());
+    ASSERT_FALSE(killed.Temp().empty());
+    killed.Kill();
+    ASSERT_TRUE(fs::exists(killed.Temp()));
+    OtherRecording running((base / "other.avi").string());
+    ASSERT_FALSE(running.Temp().empty());
+    const fs::path lookalike = base / ".recording-movie.avi-user01";
+    std::ofstream(lookalike) << "the user's own";
+    const auto recordOneFrame = [&](CMovieRecorderDialog& r) {
+        Click(r, 32780);
+        ASSERT_TRUE(r.IsRecording());
+        Click(r, 32782);
+        Click(r, 32783);
+        EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+    };
+
+    // The recorder opens on the same movie: the killed recording's file goes.
+    CMovieRecorderDialog* r = Open({10, 10, 210, 160});
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(fs::exists(killed.Temp()));
+    EXPECT_TRUE(fs::exists(running.Temp()));
+    EXPECT_TRUE(fs::exists(lookalike));
+    recordOneFrame(*r);
+    EXPECT_TRUE(fs::exists(running.Temp()));
+    EXPECT_LT(::getxattr(MoviePath().c_str(), "user.nimbolux.unfinished-recording", nullptr, 0), 0);
+
+    // The other recording killed in its turn: a recording of a third movie in the folder
+    // removes its file.
+    running.Kill();
+    ASSERT_TRUE(fs::exists(running.Temp()));
+    MoviePath() = (base / "third.avi").string();
+    recordOneFrame(*r);
+    EXPECT_FALSE(fs::exists(running.Temp()));
+    std::vector<std::string> recordings;
+    for (const auto& entry : fs::directory_iterator(base))
+        if (entry.path().filename().string().rfind(".recording-", 0) == 0)
+            recordings.push_back(entry.path().filename().string());
+    EXPECT_EQ(recordings, std::vector<std::string>{lookalike.filename().string()});
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(MovieRecorderTest, OneFrameInTheIdleStateStartsRecordingWithThatFrame)
