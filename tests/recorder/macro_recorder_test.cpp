@@ -2,8 +2,8 @@
 // build wrote: captions typed in the recorder's box reach the saved file after their own
 // group's brace however the typing and the recording interleave, a Save that cannot write
 // says why and keeps the recording, Stop in a tour ends the running frame and gives the bar
-// back, and a tour statement that names a path outside the program's data is refused with
-// one box that names it.
+// back, a tour statement that names a path outside the program's data is refused with one
+// box that names it, and a tour window that cannot be made says so.
 #include "app/mainfrm.h"
 #include "app/mrecorder.h"
 #include "app/tourbar.h"
@@ -24,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -91,12 +92,13 @@ protected:
         doc->Refresh(nullptr, 0, nullptr);
     }
     // Lets the program's own timers run for a while (the recorder looks at the history on
-    // its timer).
-    static void LetTimersRun(int ms = 250)
+    // its timer), and on until `until` holds, however slowly the machine lets them run (a
+    // minute at most).
+    static void LetTimersRun(const std::function<bool()>& until = [] { return true; })
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms)
+        while (t.elapsed() < 250 || (!until() && t.elapsed() < 60000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // Save through the recorder's button, the file dialog answering with `file`.
@@ -172,16 +174,17 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBraceAndPlaysBackW
                 ASSERT_TRUE(Click(kPlayerStop));
                 recording = false;
                 break;
-            case 'w':
-                LetTimersRun();
+            case 'w': {
                 // During a recording the counter shows the group being recorded: the
                 // first one before anything is recorded.
+                char counter[32];
+                std::snprintf(counter, sizeof counter, "%2d : %2d", std::max(groups, 1), std::max(groups, 1));
+                LetTimersRun([&] { return !recording || std::string(w->GetCounterText()) == counter; });
                 if (recording) {
-                    char counter[32];
-                    std::snprintf(counter, sizeof counter, "%2d : %2d", std::max(groups, 1), std::max(groups, 1));
                     EXPECT_EQ(std::string(w->GetCounterText()), counter) << "at step " << s - c.steps;
                 }
                 break;
+            }
             default:
                 TypeInto(w->CaptionEdit(), text[*s - 'A'], true);
                 break;
