@@ -172,11 +172,45 @@ void Parse(const std::string& all, IniFile& f)
     }
 }
 
+// Whether the bytes read as a settings file written in code units of `unit` bytes (2: UTF-16,
+// 4: UTF-32) in the byte order given: every unit a character (UTF-16's surrogates in pairs,
+// UTF-32's no surrogate and none past U+10FFFF), none of them NUL, and among them a line end
+// and an '=' or '[' (a key or a section). A cut last unit or pair and zero bytes at the end (a
+// write cut short) are left out. Such a line end is a unit with zero bytes beside the line-end byte,
+// so 8-bit text, which holds no zero byte, never reads so, whatever its characters.
+bool ReadsAsWideSettings(const std::string& all, size_t unit, bool bigEndian)
+{
+    size_t end = all.size();
+    while (end > 0 && all[end - 1] == '\0')
+        --end;
+    end -= end % unit;
+    bool lineEnd = false, keyOrSection = false;
+    uint32_t highSurrogate = 0;   // the first of a UTF-16 pair, waiting for its second
+    for (size_t i = 0; i < end; i += unit) {
+        uint32_t u = 0;
+        for (size_t b = 0; b < unit; ++b) {
+            const uint32_t byte = uint8_t(all[i + (bigEndian ? b : unit - 1 - b)]);
+            u = u << 8 | byte;
+        }
+        if (u == 0 || u > 0x10FFFF)
+            return false;
+        const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+        if (unit == 4 ? high || low : (highSurrogate != 0) != low)
+            return false;
+        highSurrogate = unit == 2 && high ? u : 0;
+        lineEnd = lineEnd || u == '\n';
+        keyOrSection = keyOrSection || u == '=' || u == '[';
+    }
+    return lineEnd && keyOrSection;
+}
+
 // UTF-16 or UTF-32 text, with its byte-order mark or without: read byte by byte it holds no
 // key, and a key written into it would break the rest of its text. Without the mark it is
 // told by its zero bytes: the names and numbers of settings are ASCII, whose characters in
 // UTF-16 have a zero in one byte of each pair (in UTF-32 in three of every four), while
-// 8-bit text has none, and a run of zeros a damaged file may hold falls on both alike.
+// 8-bit text has none, and a run of zeros a damaged file may hold falls on both alike. Text
+// that is mostly of other characters (a folder's name in Cyrillic, say) has few such zeros:
+// it is told by reading as settings in one of those forms, which 8-bit text never does.
 bool WideText(const std::string& all)
 {
     if (all.compare(0, 2, "\xFF\xFE") == 0 || all.compare(0, 2, "\xFE\xFF") == 0 ||
@@ -188,7 +222,15 @@ bool WideText(const std::string& all)
         if (all[i] == '\0')
             ++zeros[i & 1];
     const size_t more = std::max(zeros[0], zeros[1]), fewer = std::min(zeros[0], zeros[1]);
-    return n > 0 && more * 4 >= n / 2 && fewer * 2 <= more;
+    if (n > 0 && more * 4 >= n / 2 && fewer * 2 <= more)
+        return true;
+    if (all.find('\0') == std::string::npos)
+        return false;   // 8-bit text: no further look
+    for (const size_t unit : {size_t(2), size_t(4)})
+        for (const bool bigEndian : {false, true})
+            if (ReadsAsWideSettings(all, unit, bigEndian))
+                return true;
+    return false;
 }
 
 // Reads the file into c (its lines, or why it was not read); true when it was read.

@@ -322,6 +322,44 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
     std::string utf32 = std::string("\0\0\xFE\xFF", 4);
     for (const char c : settings)
         utf32 += std::string{'\0', '\0', '\0', c};
+    // The settings and a work folder named mostly in Cyrillic (and one character past the
+    // first 65536), without a byte-order mark: few of its bytes are zeros.
+    std::u32string cyrillic = U"[Nimbolux 3]\r\nIntroduction=0\r\nWorkDir=/home/\u0410\u043d\u043d\u0430";
+    for (int i = 0; i < 8; ++i)
+        cyrillic += U"/\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b\u0410\u0441\u0442\u0440\u043e"
+                    U"\u043d\u043e\u043c\u0438\u044f\u041d\u0430\u0431\u043b\u044e\u0434\u0435\u043d\u0438"
+                    U"\u044f\u0417\u0432\u0451\u0437\u0434\u044b\u0438\u043f\u043b\u0430\u043d\u0435\u0442"
+                    U"\u044b\u0432\u0435\u0441\u043d\u043e\u0439";
+    cyrillic += U"\U0001D538\r\n";
+    auto wide = [&](size_t unit, bool bigEndian) {
+        std::u32string units;
+        for (const char32_t c : cyrillic) {
+            if (unit == 2 && c > 0xFFFF)
+                units += {char32_t(0xD800 + ((c - 0x10000) >> 10)), char32_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
+            else
+                units += c;
+        }
+        std::string out;
+        for (const char32_t u : units)
+            for (size_t b = 0; b < unit; ++b)
+                out += char(u >> (8 * (bigEndian ? unit - 1 - b : b)));
+        return out;
+    };
+    std::string utf8;
+    for (const char32_t c : cyrillic) {
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else if (c < 0x800) {
+            utf8 += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+        } else {
+            utf8 += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
+                     char(0x80 | (c & 0x3F))};
+        }
+    }
+    // The same text in 8-bit Latin-1: each character that is no Latin-1 one as a byte of its own.
+    std::string latin1;
+    for (const char32_t c : cyrillic)
+        latin1 += c < 0x80 ? char(c) : char(0xC0 + (c & 0x3F));
     // Settings and then a comment line, size bytes in all, with the line end given.
     auto sized = [&](size_t size, const std::string& end) {
         std::string text = "[Nimbolux 3]" + end + "Introduction=0" + end;
@@ -353,8 +391,20 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
         {"UTF-32 big-endian text without its mark", utf32.substr(4), nullptr, S::NotText, 0, false},
         {"UTF-16 text without its mark, cut in a character", utf16(false).substr(2, 41), nullptr, S::NotText, 0,
          false},
+        {"UTF-16 text without its mark, mostly Cyrillic", wide(2, false), nullptr, S::NotText, 0, false},
+        {"UTF-16 big-endian text without its mark, mostly Cyrillic", wide(2, true), nullptr, S::NotText, 0, false},
+        {"UTF-32 text without its mark, mostly Cyrillic", wide(4, false), nullptr, S::NotText, 0, false},
+        {"UTF-32 big-endian text without its mark, mostly Cyrillic", wide(4, true), nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark, mostly Cyrillic, cut in a character",
+         wide(2, false).substr(0, wide(2, false).size() - 5), nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark, mostly Cyrillic, zeros after it", wide(2, false) + std::string(64, '\0'),
+         nullptr, S::NotText, 0, false},
+        {"UTF-8 text, mostly Cyrillic", utf8, nullptr, S::Usable, 0, true},
+        {"Latin-1 text, mostly not ASCII", latin1, nullptr, S::Usable, 0, true},
         // A damaged 8-bit file: a block of zeros where a write was lost is no wide text.
         {"8-bit text with a run of zeros", settings + std::string(200, '\0') + "\r\n", nullptr, S::Usable, 0, true},
+        {"8-bit text, mostly not ASCII, with a run of zeros", latin1 + std::string(7, '\0') + "\r\n", nullptr,
+         S::Usable, 0, true},
         {"one byte over 4 MB", sized(k4MB + 1, "\r\n"), nullptr, S::TooLarge, 0, false},
         {"exactly 4 MB", sized(k4MB, "\r\n"), nullptr, S::AtTheLimit, 0, true},
         {"under 4 MB, over it with whole line ends", sized(k4MB - 4, "\n"), nullptr, S::AtTheLimit, 0, true},
