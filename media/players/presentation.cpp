@@ -272,6 +272,27 @@ bool CPresentationDialog::LoadButtonScript()
         return false;
     }
     char key[125], field[125];
+    // The views the rows ask for, at the sizes they would be made in: all of them together
+    // within the limit, or none.
+    long long pixels = 0;
+    for (int row = 0; row < table->GetRowCount(); ++row) {
+        table->GetField(row, 0, key, sizeof key);
+        if (strcasecmp(key, "OPTION") != 0 && strcasecmp(key, "PICT") != 0)
+            continue;
+        const int n = table->GetInt(row, 1);
+        if (n < 1 || n > 100)
+            continue;
+        const auto side = [&](int field) {
+            return std::clamp(table->GetInt(row, field), 0, CTWView::kMaxViewCoordinate);
+        };
+        pixels += (long long)side(4) * side(5);
+        if (pixels > kMaxButtonScriptPixels) {
+            ShowError("Error loading button script file: its buttons and pictures ask for more than 4096 x 4096 "
+                      "pixels in all");
+            table->Release();
+            return false;
+        }
+    }
     std::map<int, CTWStripView*> pictures;
     for (int row = 0; row < table->GetRowCount(); ++row) {
         table->GetField(row, 0, key, sizeof key);

@@ -43,6 +43,11 @@ enum : int {
 
 class CPresentationDialog : public CPalDialog {
 public:
+    // The pixels the buttons and pictures of a button script may cover in all (each view
+    // keeps an image of its size): far more than any show's window holds. A script that asks
+    // for more is not used, as one that cannot be read is not.
+    static constexpr long long kMaxButtonScriptPixels = 4096LL * 4096LL;
+
     CPresentationDialog(UINT templateId, CWnd* parent, const CString& scriptPath);
     ~CPresentationDialog() override;
 

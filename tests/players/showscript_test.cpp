@@ -3,7 +3,8 @@
 // start screen and a lecture at once, after its message, rather than leaving a window that
 // waits for a click; a logo whose script does not begin with an item ends too. The window
 // manager's close ends each show as Escape does, and a modal show whose window goes with
-// its owner ends its modal run.
+// its owner ends its modal run. A button script whose buttons and pictures would take more
+// pixels than any show needs is not used.
 #include "document/frameservices.h"
 #include "document/preferences.h"
 #include "media/players/presentation.h"
@@ -391,4 +392,73 @@ TEST_F(ShowScripts, AMissingNextEntryIsReportedOnceAndTheShowStops)
     options->GetOption(1)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     EXPECT_TRUE(options->IsPlaying());
     EXPECT_EQ(Boxes(), once);
+}
+
+// The buttons and pictures of a button script keep an image of their size each: a script
+// whose views would cover more than kMaxButtonScriptPixels in all is not used (its message,
+// then the show goes on without them, as with a button script that cannot be read), however
+// its sizes reach that (one view, several, sizes of +-2147483647). What a real show asks for
+// is used, rows that make no view (a number past 100) do not count, and a size below 0 makes
+// an empty view.
+TEST_F(ShowScripts, AButtonScriptWhoseViewsAskForTooManyPixelsIsNotUsed)
+{
+    const std::string kMax = "2147483647", kMin = "-2147483647";
+    const std::string media = "OPTIONS_MEDIA\tMedia:Lect:buttons.pic\n";
+    auto row = [](const std::string& kind, const std::string& n, const std::string& x, const std::string& y,
+                  const std::string& w, const std::string& h) {
+        return kind + "\t" + n + "\t" + x + "\t" + y + "\t" + w + "\t" + h + "\t0\t0\n";
+    };
+    struct Case {
+        const char* what;
+        std::string buttons;
+        bool used;
+        int options;   // made when used
+    };
+    const Case cases[] = {
+        {"one option of 5000 x 5000", media + row("OPTION", "1", "0", "0", "5000", "5000"), false, 0},
+        {"two options within the limit each, past it together",
+         media + row("OPTION", "1", "0", "0", "3000", "3000") + row("OPTION", "2", "0", "0", "3000", "3000"), false,
+         0},
+        {"an option and a picture past it together",
+         media + row("OPTION", "1", "0", "0", "4096", "2048") + row("PICT", "1", "0", "0", "4096", "2049"), false, 0},
+        {"the same option twice past it together",
+         media + row("OPTION", "1", "0", "0", "4096", "3000") + row("OPTION", "1", "0", "0", "4096", "3000"), false,
+         0},
+        {"sizes of 2147483647",
+         media + row("OPTION", "1", kMin, kMin, kMax, kMax) + row("PICT", "1", kMax, kMax, kMax, kMax), false, 0},
+        {"the start screen's own", media + row("OPTION", "1", "490", "90", "140", "36") +
+                                       row("OPTION", "2", "490", "134", "140", "36") +
+                                       row("OPTION", "3", "490", "178", "140", "36"),
+         true, 3},
+        {"sizes past the limit on rows that make no view",
+         media + row("OPTION", "0", "0", "0", kMax, kMax) + row("PICT", "101", "0", "0", kMax, kMax) +
+             row("OPTION", "1", "10", "10", "100", "20"),
+         true, 1},
+        {"sizes below 0", media + row("OPTION", "1", "0", "0", kMin, kMin) + row("OPTION", "2", "0", "0", "-1", kMax),
+         true, 2},
+    };
+    WriteText("MEDIA/Lect/script.txt", "ENTRY\t1\t0\nPICT\tMedia:Lect:a.pic\t60000\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText("MEDIA/Lect/buttons.txt", c.buttons);
+        Boxes().clear();
+        auto* start = OpenStartScreen<Recorded<CStartScreenDialog>>();
+        // Stops at the first case that is wrong: a view past the limit may be made next.
+        if (c.used) {
+            ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+            EXPECT_EQ(start->GetOptionCount(), c.options);
+            for (int n = 1; n <= c.options; ++n)
+                EXPECT_NE(start->GetOption(n), nullptr) << n;
+        } else {
+            ASSERT_EQ(Boxes(), std::vector<std::string>{"Error loading button script file: its buttons and pictures "
+                                                        "ask for more than 4096 x 4096 pixels in all"});
+            EXPECT_EQ(start->GetOptionCount(), 0);
+            EXPECT_EQ(start->GetOption(1), nullptr);
+        }
+        // The show plays its first entry either way.
+        EXPECT_EQ(start->closed, 0);
+        EXPECT_EQ(start->GetCurrentEntry(), 1);
+        EXPECT_TRUE(start->IsPlaying());
+        start->DestroyWindow();
+    }
 }
