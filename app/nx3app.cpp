@@ -80,6 +80,30 @@ END_MESSAGE_MAP()
 
 namespace {
 
+// Says the settings files whose save failed as the program closed: the keys the windows and
+// the panels write as they go and the program's own, held and saved together, are lost. By
+// then the main window is gone (the panels save theirs as it goes), so the box stands by
+// itself on the screen, where the user who closed the program sees it, and the run ends when
+// it is answered.
+void SayUnsavedSettings()
+{
+    const std::vector<NXProfileUnsaved> unsaved = NXTakeUnsavedProfiles();
+    if (unsaved.empty())
+        return;
+    CString text;
+    for (const NXProfileUnsaved& u : unsaved) {
+        if (!text.IsEmpty())
+            text += "\n\n";
+        text += CString("Cannot save the settings file ") + u.path.c_str() + ":\n" + std::strerror(u.error) + ".";
+        struct stat st;
+        if (::stat(u.path.c_str(), &st) == 0)
+            text += "\nThe file there was left as it was.";
+    }
+    text += "\n\nThe settings saved as the program closes (window places, the panels' layout, tooltips on "
+            "or off) were not saved and are not there for the next run.";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void ShowString(UINT id)
 {
     CString text;
@@ -470,33 +494,39 @@ BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
 
 int CNX3App::ExitInstance()
 {
-    NXProfileBatch settingsWrittenOnce;
-    // A block or motion still running (a tour's frame when the main window closes over
-    // the player) ends here, and the interpreter's modes go back to their start: its
-    // document and windows are going.
-    ResetCommands();
-    g_StartUpServices.quickTimeStop();
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", m_showTooltips);
-    WritePrivateProfileString("Nimbolux 3", "ShowTooltips", text, "TOLVAR.INI");
-    if (m_pSky == m_pOwnSky)
-        m_pSky = nullptr;
-    InstallSolarSystemNames(nullptr);
-    delete m_pOwnSky;
-    m_pOwnSky = nullptr;
-    if (g_pToolTipTable == m_pToolTipTable)
-        g_pToolTipTable = nullptr;
-    delete m_pToolTipTable;
-    m_pToolTipTable = nullptr;
-    PlanetShuts();
-    if (m_hLocDll) {
-        AfxSetResourceHandle(GetModuleHandle(nullptr));
-        FreeLibrary(m_hLocDll);
-        m_hLocDll = nullptr;
+    int code = 0;
+    {
+        NXProfileBatch settingsWrittenOnce;
+        // A block or motion still running (a tour's frame when the main window closes over
+        // the player) ends here, and the interpreter's modes go back to their start: its
+        // document and windows are going.
+        ResetCommands();
+        g_StartUpServices.quickTimeStop();
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", m_showTooltips);
+        WritePrivateProfileString("Nimbolux 3", "ShowTooltips", text, "TOLVAR.INI");
+        if (m_pSky == m_pOwnSky)
+            m_pSky = nullptr;
+        InstallSolarSystemNames(nullptr);
+        delete m_pOwnSky;
+        m_pOwnSky = nullptr;
+        if (g_pToolTipTable == m_pToolTipTable)
+            g_pToolTipTable = nullptr;
+        delete m_pToolTipTable;
+        m_pToolTipTable = nullptr;
+        PlanetShuts();
+        if (m_hLocDll) {
+            AfxSetResourceHandle(GetModuleHandle(nullptr));
+            FreeLibrary(m_hLocDll);
+            m_hLocDll = nullptr;
+        }
+        NXStopListening();
+        NXSetIdleWanted(nullptr);
+        code = CDocWinApp::ExitInstance();
     }
-    NXStopListening();
-    NXSetIdleWanted(nullptr);
-    return CDocWinApp::ExitInstance();
+    // The keys are saved (or not) once the batch ends.
+    SayUnsavedSettings();
+    return code;
 }
 
 CDocument* CNX3App::OpenDocumentFile(LPCSTR lpszFileName)

@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +130,12 @@ std::map<std::string, CachedIni>& IniCache()
     return *cache;
 }
 int g_batchDepth = 0;
+// The saves at the ends of batches that failed and were not said, not taken yet.
+std::vector<NXProfileUnsaved>& Unsaved()
+{
+    static auto* unsaved = new std::vector<NXProfileUnsaved>;
+    return *unsaved;
+}
 
 long long Nanoseconds(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
@@ -440,9 +447,12 @@ std::string Bytes(const IniFile& f)
 // Saves the writes held for the file: under the folder's lock the file is read again as it
 // is on the disk, the writes are made in it, and it is replaced, only while it is still as
 // it was read (else all of it again, a few times). What another program writes into the file
-// without taking the lock between that last look and the rename is still lost.
-bool WriteOut(const std::string& path, CachedIni& c)
+// without taking the lock between that last look and the rename is still lost. A failure is
+// in errno; `said` tells whether the failure was said here (a save refused for its size).
+bool WriteOut(const std::string& path, CachedIni& c, bool* said = nullptr)
 {
+    if (said)
+        *said = false;
     MakeFolders(path);
     FolderLock lock(FolderOf(path));
     const std::vector<Change> changes = std::move(c.pending);
@@ -482,6 +492,8 @@ bool WriteOut(const std::string& path, CachedIni& c)
                              path.c_str(), all.size(), kMaxIniBytes);
             c = CachedIni{};   // read again next time, as it is on the disk
             c.refusedSaid = true;
+            if (said)
+                *said = true;
             errno = EFBIG;
             return false;
         }
@@ -681,9 +693,22 @@ NXProfileBatch::~NXProfileBatch()
     std::lock_guard<std::recursive_mutex> lock(IniMutex());
     if (--g_batchDepth > 0)
         return;
-    for (auto& [path, c] : IniCache())
-        if (c.dirty)
-            WriteOut(path, c);
+    // No caller hears of these saves: a failure is kept for the program to say.
+    for (auto& [path, c] : IniCache()) {
+        bool said = false;
+        if (!c.dirty || WriteOut(path, c, &said) || said)
+            continue;
+        const int error = errno;
+        std::vector<NXProfileUnsaved>& unsaved = Unsaved();
+        std::erase_if(unsaved, [&](const NXProfileUnsaved& u) { return u.path == path; });
+        unsaved.push_back({path, error});
+    }
+}
+
+std::vector<NXProfileUnsaved> NXTakeUnsavedProfiles()
+{
+    std::lock_guard<std::recursive_mutex> lock(IniMutex());
+    return std::exchange(Unsaved(), {});
 }
 
 NXProfileCheck NXCheckProfileFile(const char* file)

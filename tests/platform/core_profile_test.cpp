@@ -224,6 +224,54 @@ TEST_F(CoreProfile, WritesOfABatchAreSavedOnceAtItsEndAndChangesOnDiskAreSeen)
     EXPECT_EQ(Get("Nimbolux 3", "Home"), "3");
 }
 
+// A batch's save that fails is kept, with its reason, for the program to say: no caller
+// hears of it otherwise. A write saved at once that fails is told to its caller instead, and
+// a save refused for its size says so itself; neither is kept, nor is a save that succeeds.
+TEST_F(CoreProfile, ABatchsSaveThatFailsIsKeptForTheProgramToSay)
+{
+    const std::string folder = dir.path + "/nimbolux", file = folder + "/TOLVAR.INI";
+    dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nHome=1\r\n");
+    ASSERT_TRUE(NXTakeUnsavedProfiles().empty());
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const int result = AsAUserWhoCannotReadEveryFile([&] {
+        EXPECT_FALSE(WritePrivateProfileString("Nimbolux 3", "Home", "2", "TOLVAR.INI"));
+        EXPECT_TRUE(NXTakeUnsavedProfiles().empty());
+        for (int i = 0; i < 2; ++i) {
+            NXProfileBatch atExit;
+            WritePrivateProfileString("Nimbolux 3", "Home", "3", "TOLVAR.INI");
+            WritePrivateProfileString("Nimbolux 3", "Panels", "4", "TOLVAR.INI");
+        }
+        const std::vector<NXProfileUnsaved> unsaved = NXTakeUnsavedProfiles();
+        ASSERT_EQ(unsaved.size(), 1u);   // the file once, however often it failed
+        EXPECT_EQ(unsaved[0].path, file);
+        EXPECT_EQ(unsaved[0].error, EACCES);
+        EXPECT_TRUE(NXTakeUnsavedProfiles().empty());   // taken
+        EXPECT_EQ(Get("Nimbolux 3", "Home"), "1");
+    });
+    ::chmod(folder.c_str(), 0755);
+    if (result == 77)
+        GTEST_SKIP() << "this user writes into every folder";
+    ASSERT_EQ(result, 0) << "the checks made as a user who cannot write the folder failed";
+
+    {
+        NXProfileBatch atExit;
+        WritePrivateProfileString("Nimbolux 3", "Home", "5", "TOLVAR.INI");
+    }
+    EXPECT_EQ(Get("Nimbolux 3", "Home"), "5");
+    EXPECT_TRUE(NXTakeUnsavedProfiles().empty());
+
+    // A file at the limit: the save is refused and said on the error output.
+    const std::string text = "[Nimbolux 3]\r\nHome=5\r\n;";
+    dir.Write("nimbolux/TOLVAR.INI", text + std::string(kNXProfileMaxBytes - text.size() - 2, 'x') + "\r\n");
+    {
+        NXProfileBatch atExit;
+        WritePrivateProfileString("Nimbolux 3", "Panels", "a value that does not fit", "TOLVAR.INI");
+    }
+    EXPECT_EQ(::access((folder + "/TOLVAR.INI").c_str(), F_OK), 0);
+    EXPECT_EQ(std::filesystem::file_size(folder + "/TOLVAR.INI"), kNXProfileMaxBytes);
+    EXPECT_TRUE(NXTakeUnsavedProfiles().empty());
+}
+
 TEST_F(CoreProfile, ASettingsFileThatIsNoFileIsNeitherReadNorWritten)
 {
     // A pipe in the file's place: no waiting for a writer, the defaults, no write.
