@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -69,6 +71,7 @@ constexpr size_t kRandomLetters = 6;   // mkostemps' XXXXXX
 constexpr char kUnfinishedMark[] = "user.nimbolux.unfinished-replace";
 
 NXReplaceTestHook g_testHook = nullptr;
+NXReplaceTestHook g_namedHook = nullptr;
 
 size_t LongestNameIn(const std::string& folder)
 {
@@ -119,7 +122,56 @@ bool CarriesUnfinishedMark(int fd)
     return n == 1 && value[0] == '1';
 }
 
+// Puts random letters and digits in place of the kRandomLetters letters at `at`.
+void PutRandomLetters(std::string& name, size_t at)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kRandomLetters];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        // No random bytes from the system yet: the clock and the process, enough to tell
+        // names apart (a name taken is tried again).
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mix = uint64_t(now.tv_nsec) * 6364136223846793005u + uint64_t(now.tv_sec) + uint64_t(::getpid());
+        for (unsigned char& b : bytes) {
+            mix = mix * 6364136223846793005u + 1442695040888963407u;
+            b = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    for (size_t i = 0; i < kRandomLetters; ++i)
+        name[at + i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+}
+
+// Makes a replace's temporary file in `folder` held and marked before it has a name there:
+// made without a name, locked and marked, and only then linked under a free name of the
+// form `name` gives (its random letters filled in). A program ended before the link leaves
+// nothing behind, one ended after it a marked file that no one holds, which the next save
+// removes. The descriptor, or -1 where the file system makes no file without a name or it
+// cannot be linked (no /proc): the caller then makes a named file itself.
+int OpenMarkedTemporary(const std::string& folder, std::string& name)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    // The mark comes once the file is held, so that a marked file no one holds is a leftover.
+    if (::flock(fd, LOCK_EX) == 0)
+        ::fsetxattr(fd, kUnfinishedMark, "1", 1, 0);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const size_t letters = name.size() - (sizeof kTemporaryEnding - 1) - kRandomLetters;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        PutRandomLetters(name, letters);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
+
+void NXSetReplaceNamedTestHook(NXReplaceTestHook hook) { g_namedHook = hook; }
 
 void NXSetReplaceTestHook(NXReplaceTestHook hook) { g_testHook = hook; }
 
@@ -182,14 +234,26 @@ int NXReplaceFileIf(const std::string& requested, const void* data, size_t size,
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tmp = (folder == "/" ? "" : folder) + "/" + TemporaryStem(base, LongestNameIn(folder)) +
                       std::string(kRandomLetters, 'X') + kTemporaryEnding;
-    const int fd = ::mkostemps(tmp.data(), int(sizeof kTemporaryEnding - 1), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    // Held until the rename: a replace of the same file in another process leaves it. The
-    // mark comes once it is held, so that a marked file no one holds is a leftover.
-    // Where the file system keeps no such lock or attribute, a leftover stays.
-    if (::flock(fd, LOCK_EX) == 0)
-        ::fsetxattr(fd, kUnfinishedMark, "1", 1, 0);
+    // Held until the rename: a replace of the same file in another process leaves it, and
+    // marked from before it has a name. Where the file system keeps no such lock or
+    // attribute, a leftover stays.
+    const std::string pattern = tmp;
+    int fd = OpenMarkedTemporary(folder, tmp);
+    if (fd < 0) {
+        // A file system that makes no file without a name: the file is named as it is made,
+        // then held and marked. A program ended between the two leaves an unmarked file,
+        // which no save removes (it may be another save's, about to be held).
+        tmp = pattern;
+        fd = ::mkostemps(tmp.data(), int(sizeof kTemporaryEnding - 1), O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        if (g_namedHook)
+            g_namedHook(tmp);
+        if (::flock(fd, LOCK_EX) == 0)
+            ::fsetxattr(fd, kUnfinishedMark, "1", 1, 0);
+    } else if (g_namedHook) {
+        g_namedHook(tmp);
+    }
     int error = 0;
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
         error = errno;

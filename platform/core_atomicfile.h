@@ -26,10 +26,15 @@ int NXReplaceFileIf(const std::string& path, const void* data, size_t size, cons
 // program's own: only a regular file of this user with that name AND that attribute, that no
 // replace holds now, is removed. A file that only looks alike stays, whatever its name; on a
 // file system without extended attributes nothing is removed. A replace does so itself; an
-// open of the file may. The count removed.
+// open of the file may. The count removed. A temporary file has its name only once it is
+// held and marked (where the file system makes files without a name, as the common Linux
+// ones do): a program ended at any moment of a replace leaves nothing a later one keeps.
 int NXRemoveReplaceLeftovers(const std::string& path);
 
 // For tests: called by a replace with its temporary file's path once the bytes are written
 // and flushed, just before the rename (null: nothing is called).
 using NXReplaceTestHook = void (*)(const std::string& temporary);
 void NXSetReplaceTestHook(NXReplaceTestHook hook);
+// For tests: called by a replace with its temporary file's path as soon as the file has that
+// name in the folder, before anything is written to it (null: nothing is called).
+void NXSetReplaceNamedTestHook(NXReplaceTestHook hook);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,20 +63,27 @@ int RecordBox(LPCSTR text, LPCSTR, UINT)
     return IDOK;
 }
 
-// What a save of dir/name killed between its write and its rename leaves beside the file:
-// the name of the one new entry of the folder ("" when there is none).
-std::string LeftoverOfAKilledSave(const std::string& folder, const std::string& name)
+// Where a save is killed: as soon as its temporary file has a name in the folder, or
+// between its write and its rename.
+enum class Killed { Named, Written };
+
+// What a save of dir/name killed at that moment leaves beside the file: the name of the one
+// new entry of the folder ("" when there is none, or the save never came to that moment).
+std::string LeftoverOfAKilledSave(const std::string& folder, const std::string& name, Killed when = Killed::Written)
 {
     const std::vector<std::string> before = Names(folder);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        NXSetReplaceTestHook([](const std::string&) { ::_exit(0); });
+        if (when == Killed::Named)
+            NXSetReplaceNamedTestHook([](const std::string&) { ::raise(SIGKILL); });
+        else
+            NXSetReplaceTestHook([](const std::string&) { ::raise(SIGKILL); });
         NXReplaceFile(folder + "/" + name, "half a save", 11);
         ::_exit(1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
         return "";
     std::vector<std::string> added;
     const std::vector<std::string> after = Names(folder);
@@ -423,19 +431,44 @@ TEST(AtomicFile, AFileOfTheLongestNameTheFolderTakesIsSavedAndOnlyItsOwnLeftover
     }
 }
 
-// Another copy of the program sweeping the folder while a save writes (here: between the
-// save's write and its rename) leaves the save's file, which the save holds: the save ends
-// with the new bytes in place.
+// A save killed at any moment leaves nothing a later save keeps: killed as soon as its
+// temporary file has a name (before a byte is written), the file it leaves already carries
+// the mark of an unfinished save, and the next save removes it as it removes the file of a
+// save killed just before its rename. The file saved is never touched by either.
+TEST(AtomicFile, ASaveKilledAtAnyMomentLeavesOnlyWhatTheNextSaveRemoves)
+{
+    for (const Killed when : {Killed::Named, Killed::Written}) {
+        SCOPED_TRACE(when == Killed::Named ? "killed as its file was named" : "killed before its rename");
+        NXTempDir dir;
+        dir.Write("probe", "");
+        const bool marks = ::setxattr((dir / "probe").c_str(), "user.nimbolux.probe", "1", 1, 0) == 0;
+        fs::remove(dir / "probe");
+        if (!marks)
+            GTEST_SKIP() << "this file system keeps no extended attributes: nothing is proved a leftover";
+        dir.Write("My.NX3", "intact");
+        const std::string left = LeftoverOfAKilledSave(dir.path, "My.NX3", when);
+        ASSERT_FALSE(left.empty()) << "the killed save left no file, or was not killed where it should be";
+        EXPECT_EQ(dir.Read("My.NX3"), "intact");
+        EXPECT_EQ(dir.Read(left), when == Killed::Named ? "" : "half a save");
+        char mark[8] = {};
+        EXPECT_EQ(::getxattr((dir / left).c_str(), "user.nimbolux.unfinished-replace", mark, sizeof mark), 1)
+            << left << " carries no mark of an unfinished save";
+        EXPECT_EQ(mark[0], '1');
+        ASSERT_EQ(NXReplaceFile(dir / "My.NX3", "saved", 5), 0);
+        EXPECT_EQ(dir.Read("My.NX3"), "saved");
+        EXPECT_EQ(Names(dir.path), std::vector<std::string>{"My.NX3"});
+    }
+}
+
+// Another copy of the program sweeping the folder while a save writes (as soon as the save's
+// file has its name, and between its write and its rename) leaves the save's file, which
+// the save holds: the save ends with the new bytes in place.
 TEST(AtomicFile, ASweepByAnotherCopyWhileASaveWritesLeavesTheSavesFile)
 {
-    NXTempDir dir;
-    dir.Write("My.NX3", "old");
     static std::string s_path;
     static int s_removed;
     static bool s_there;
-    s_path = dir / "My.NX3";
-    s_removed = -1;
-    NXSetReplaceTestHook([](const std::string& temporary) {
+    const NXReplaceTestHook sweep = [](const std::string& temporary) {
         const pid_t pid = ::fork();
         if (pid == 0)
             ::_exit(NXRemoveReplaceLeftovers(s_path));
@@ -443,14 +476,27 @@ TEST(AtomicFile, ASweepByAnotherCopyWhileASaveWritesLeavesTheSavesFile)
         ::waitpid(pid, &status, 0);
         s_removed = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
         s_there = ::access(temporary.c_str(), F_OK) == 0;
-    });
-    const int error = NXReplaceFile(dir / "My.NX3", "new", 3);
-    NXSetReplaceTestHook(nullptr);
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(s_removed, 0);
-    EXPECT_TRUE(s_there);
-    EXPECT_EQ(dir.Read("My.NX3"), "new");
-    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"My.NX3"});
+    };
+    for (const Killed when : {Killed::Named, Killed::Written}) {
+        SCOPED_TRACE(when == Killed::Named ? "swept as the save's file was named" : "swept before its rename");
+        NXTempDir dir;
+        dir.Write("My.NX3", "old");
+        s_path = dir / "My.NX3";
+        s_removed = -1;
+        s_there = false;
+        if (when == Killed::Named)
+            NXSetReplaceNamedTestHook(sweep);
+        else
+            NXSetReplaceTestHook(sweep);
+        const int error = NXReplaceFile(dir / "My.NX3", "new", 3);
+        NXSetReplaceNamedTestHook(nullptr);
+        NXSetReplaceTestHook(nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(s_removed, 0);
+        EXPECT_TRUE(s_there);
+        EXPECT_EQ(dir.Read("My.NX3"), "new");
+        EXPECT_EQ(Names(dir.path), std::vector<std::string>{"My.NX3"});
+    }
 }
 
 // A save on a file system mounted read-only says so, for a new file and over an old one,
