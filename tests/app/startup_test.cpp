@@ -976,7 +976,8 @@ TEST_F(Startup, ALaterCopyEndsOnlyWhenItsUsersFirstCopyAnswers)
     };
     const Case cases[] = {
         {"the first copy answers", FirstCopy::Answers, -1, true},
-        // Waited for (the wait shortened here), then the start ends: never a second copy.
+        // Waited for (the wait shortened here, still long enough to be said), then the start
+        // ends: never a second copy. That it waits is said once, however long it waits.
         {"the first copy does not answer", FirstCopy::NeverAnswers, -1, true},
         {"the socket belongs to another user", FirstCopy::Answers, long(::getuid()) + 1, false},
     };
@@ -988,10 +989,19 @@ TEST_F(Startup, ALaterCopyEndsOnlyWhenItsUsersFirstCopyAnswers)
         TestApp second;
         Prepare(second);
         const auto t0 = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
         const BOOL started = second.InitInstance();
+        const std::string said = testing::internal::GetCapturedStderr();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         NXSetStartingWaitForTest(-1);
         NXSetInstanceUserForTest(-1);
+        if (c.behaviour == FirstCopy::NeverAnswers) {
+            const std::string waits = "does not answer: this start waits for its answer, for up to 2 seconds\n";
+            size_t times = 0;
+            for (size_t at = said.find(waits); at != std::string::npos; at = said.find(waits, at + 1))
+                ++times;
+            EXPECT_EQ(times, 1u) << c.name << ":\n" << said;
+        }
         EXPECT_EQ(!started, c.ends) << c.name;
         EXPECT_TRUE(g_boxes.empty()) << c.name << ": " << (g_boxes.empty() ? "" : g_boxes[0]);
         EXPECT_EQ(second.m_pMainWnd != nullptr, !c.ends) << c.name;
