@@ -20,28 +20,27 @@ CCommandHistory::~CCommandHistory() { Clear(); }
 
 void CCommandHistory::OpenSlot()
 {
-    // The new group goes right after the current one. When the list is full the oldest
-    // group goes, and every index, the current one's too, moves down by one: so a full
-    // list without undo keeps its newest group at the capacity, and after an undo the
-    // new group still follows the last group not undone.
-    ++m_current;
-    if (int(m_groups.size()) > m_capacity && !m_recording) {
+    // The groups after the current one are the ones undone. A new group takes their
+    // place: they can no longer be redone, so they go now, before the list is counted,
+    // and none of them takes the room of a group that can still be undone.
+    if (m_current < -1)
+        m_current = -1;
+    if (m_current + 1 < int(m_groups.size()))
+        m_groups.erase(m_groups.begin() + (m_current + 1), m_groups.end());
+    // The new group goes at the end. A full list (capacity + 1 groups) lets its oldest go
+    // first, unless the macro recorder records, which keeps every group.
+    m_current = int(m_groups.size());
+    if (m_current > m_capacity && !m_recording) {
         m_groups.erase(m_groups.begin());
-        m_top = m_capacity;
-        if (m_current > 0)
-            --m_current;
+        --m_current;
     }
-    // The list may have lost groups behind the current one; keep the index inside it.
-    if (m_current > int(m_groups.size()))
-        m_current = int(m_groups.size());
 }
 
 void CCommandHistory::InsertGroup(std::string text)
 {
-    m_groups.insert(m_groups.begin() + m_current, std::move(text));
-    m_top = m_afterUndo ? m_current + 1 : m_top + 1;
-    if (m_top > int(m_groups.size()))
-        m_top = int(m_groups.size());
+    m_groups.push_back(std::move(text));
+    // Redo reaches no further than the newest group, the one just added.
+    m_top = int(m_groups.size());
     m_groupOpen = 1;
 }
 
@@ -106,7 +105,8 @@ int16_t CCommandHistory::Redo(CNX3Doc* doc)
 {
     if (IsBlockRunning())
         return 1;
-    if (m_current + 1 < 0 || m_current + 1 >= int(m_groups.size()))
+    // Only up to the newest group: none that a new change has replaced.
+    if (m_current + 1 < 0 || m_current + 1 >= m_top || m_current + 1 >= int(m_groups.size()))
         return 1;
     SetReplayDirection(1);
     SetAbsoluteMode(0);

@@ -2,9 +2,12 @@
 #include "cmd_fixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace cmdtest;
 
@@ -132,8 +135,9 @@ TEST(CommandHistory, CapacityAndCanUndoCanRedo)
     f.Idle();
     f.doc.SetZoomStep(2.0);  // a new action after an undo
     EXPECT_FALSE(h.CanRedo());
-    // The oldest group went: the new one follows the last group not undone, now at 19.
-    EXPECT_EQ(h.GetCurrent(), 19);
+    // The undone group went: the new one takes its place at 20.
+    EXPECT_EQ(h.GetCurrent(), 20);
+    EXPECT_EQ(h.GetSize(), 21);
     f.doc.Refresh(nullptr, 0, nullptr);
     // While the recorder records, undo and redo are offered to nobody.
     h.m_recording = 1;
@@ -167,11 +171,11 @@ TEST(CommandHistory, UndoAfterANewActionOnAFullListUndoesEachGroupOnce)
         const char* what;
         int undos;         // before the new action
         int current;       // the new group's index
-        int top;
+        int size;          // the groups kept, all of which redo may reach
     } rows[] = {
-        {"no undo: the newest group stays at the capacity", 0, 20, 21},
-        {"two undos", 2, 18, 19},
-        {"every group undone", 21, 0, 1},
+        {"no undo: the oldest group goes, the newest stays at the capacity", 0, 20, 21},
+        {"two undos: the two undone groups go, the oldest stays", 2, 19, 20},
+        {"every group undone: the new group is the only one", 21, 0, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -192,9 +196,9 @@ TEST(CommandHistory, UndoAfterANewActionOnAFullListUndoesEachGroupOnce)
         ASSERT_NEAR(f.doc.GetZoomValue(), zoomAfter(last), 1e-12);
         f.doc.SetZoomValue(50);
         f.doc.Refresh(nullptr, 0, nullptr);
-        EXPECT_EQ(h.GetSize(), 21);
+        EXPECT_EQ(h.GetSize(), r.size);
         EXPECT_EQ(h.GetCurrent(), r.current);
-        EXPECT_EQ(h.GetTop(), r.top);
+        EXPECT_EQ(h.GetTop(), r.size);
         EXPECT_FALSE(h.CanRedo());
         h.Undo(&f.doc);
         f.Idle();
@@ -212,6 +216,149 @@ TEST(CommandHistory, UndoAfterANewActionOnAFullListUndoesEachGroupOnce)
         }
         EXPECT_NEAR(f.doc.GetZoomValue(), 50, 1e-12);
     }
+}
+
+namespace {
+
+// What a user's action changes in the tables below: the sky direction and the zoom.
+struct ViewAngles {
+    double lon, lat, zoom;
+};
+
+ViewAngles TakeAngles(CNX3Doc& d) { return {d.m_directionLon, d.m_directionLat, d.GetZoomValue()}; }
+
+// The history as a user sees it: the groups, each with the view before and after it, and
+// a cursor on the newest group not undone. A new group follows the cursor and replaces
+// every group after it; a full list (21 groups) lets its oldest go.
+struct HistoryModel {
+    struct Group {
+        ViewAngles before, after;
+    };
+    std::vector<Group> groups;
+    int cursor = -1;
+    ViewAngles view;
+
+    void Change(const ViewAngles& after)
+    {
+        groups.resize(size_t(cursor + 1));
+        groups.push_back({view, after});
+        if (groups.size() > 21)
+            groups.erase(groups.begin());
+        cursor = int(groups.size()) - 1;
+        view = after;
+    }
+    void Undo()
+    {
+        if (cursor >= 0)
+            view = groups[size_t(cursor--)].before;
+    }
+    void Redo()
+    {
+        if (cursor + 1 < int(groups.size()))
+            view = groups[size_t(++cursor)].after;
+    }
+    bool CanUndo() const { return cursor >= 0; }
+    bool CanRedo() const { return cursor + 1 < int(groups.size()); }
+};
+
+// Runs a sequence of keys against the document and the model, comparing them after every
+// step: L, R and U turn the view left, right and up, + zooms in, z undoes, y redoes; a
+// number after a key repeats it.
+void RunAgainstModel(CmdDoc& f, const std::string& keys)
+{
+    CNX3Doc& d = f.doc;
+    CCommandHistory& h = f.History();
+    HistoryModel model;
+    model.view = TakeAngles(d);
+    int step = 0;
+    for (size_t i = 0; i < keys.size();) {
+        const char key = keys[i++];
+        if (key == ' ')
+            continue;
+        int count = 0;
+        while (i < keys.size() && std::isdigit(static_cast<unsigned char>(keys[i])))
+            count = count * 10 + (keys[i++] - '0');
+        for (int n = 0; n < std::max(count, 1); ++n) {
+            ++step;
+            SCOPED_TRACE(testing::Message() << "step " << step << " (" << key << ")");
+            // Undo and redo are asked for whether or not the Edit menu offers them: a step
+            // the menu would refuse must change nothing either.
+            if (key == 'z' || key == 'y') {
+                const bool offered = key == 'z' ? h.CanUndo() != 0 : h.CanRedo() != 0;
+                ASSERT_EQ(offered, key == 'z' ? model.CanUndo() : model.CanRedo());
+                if (key == 'z') {
+                    h.Undo(&d);
+                    model.Undo();
+                } else {
+                    h.Redo(&d);
+                    model.Redo();
+                }
+                f.Idle();
+            } else {
+                switch (key) {
+                case 'L': d.MoveDirectionLeft(); break;
+                case 'R': d.MoveDirectionRight(); break;
+                case 'U': d.MoveDirectionUp(); break;
+                default: d.MoveZoomUp(); break;
+                }
+                d.Refresh(nullptr, 0, nullptr);
+                model.Change(TakeAngles(d));
+            }
+            const ViewAngles now = TakeAngles(d);
+            ASSERT_NEAR(std::remainder(now.lon - model.view.lon, 2 * M_PI), 0, 1e-9);
+            ASSERT_NEAR(now.lat, model.view.lat, 1e-9);
+            ASSERT_NEAR(now.zoom, model.view.zoom, 1e-9 * model.view.zoom);
+            // The macro recorder shows these as its frame index and frame count.
+            ASSERT_EQ(h.GetCurrent(), model.cursor);
+            ASSERT_EQ(h.GetTop(), int(model.groups.size()));
+            ASSERT_EQ(h.CanUndo() != 0, model.CanUndo());
+            ASSERT_EQ(h.CanRedo() != 0, model.CanRedo());
+        }
+    }
+}
+
+}  // namespace
+
+// Histories of 5, 21 and 25 groups, undone, redone and followed by new changes: whether
+// the list is full or not, undo restores the view before each group and redo the view
+// after it, and an undone group that a new change has replaced is neither redone nor
+// pushes out a group that can still be undone.
+TEST(CommandHistory, UndoAndRedoFollowAPlainListWithACursorFullOrNot)
+{
+    struct Row {
+        const char* what;
+        std::string keys;
+    } rows[] = {
+        {"5 groups: a new change after undos, then redo", "L5 z2 + U z y3"},
+        {"25 groups: a new change after undos, then redo", "L25 z2 + U z y3"},
+        {"21 groups all undone, then new changes undone", "L21 z21 R3 z3"},
+        {"25 groups all undone, more undos and redos than there are", "L25 z23 y23"},
+        {"21 groups: undo, a new change, undo past it, redo to the end", "L21 z5 R z3 y9 z y"},
+        {"5 groups all undone, new changes fill the list", "L5 z5 R25 z22 y22"},
+        {"21 groups: new changes after undos, twice", "L21 z10 + R2 z4 U2 z30 y30"},
+        {"undo and redo interleaved on a full list", "L23 z y z2 y R z y z y2 L3 z3 y2 + z4 y"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CmdDoc f;
+        // Turns along right ascension and declination, from a direction with room to turn
+        // up: each turn then changes the sky direction by the step, whatever the roll.
+        f.doc.SetDirectionCoordSys(DirectionCoordSys::RaDec);
+        f.doc.SetDirectionRaDec(1.0, -0.9);
+        f.doc.Refresh(nullptr, 0, nullptr);
+        f.History().Reset();
+        RunAgainstModel(f, r.keys);
+    }
+    // A long random run of changes, undos and redos.
+    CmdDoc f;
+    f.doc.SetDirectionCoordSys(DirectionCoordSys::RaDec);
+    f.doc.Refresh(nullptr, 0, nullptr);
+    f.History().Reset();
+    std::mt19937 rng(2141);
+    std::string keys;
+    for (int i = 0; i < 400; ++i)
+        keys += "LR+zzyy"[rng() % 7];
+    RunAgainstModel(f, keys);
 }
 
 TEST(CommandHistory, NewCommandAfterUndoDiscardsTheRedoBranchBelowFullHistory)
