@@ -36,7 +36,8 @@ void FillOrbitConic(double mu, const double p[3], const double velocity[3], cons
     Matrix3ToArray(Matrix3Transpose(Matrix3Mul(Wv, Matrix3Transpose(axes))), r.orbitMatrix);
 }
 
-void T_Planets::BuildOrbitRecord(int b, const double position[3], const double velocity[3], double magnification)
+void T_Planets::BuildOrbitRecord(int b, const double position[3], const double velocity[3], double magnification,
+                                 const double shift[3])
 {
     const SkyViewState* view = g_pSkyViewState;
     if (!view || !m_orbitMap || b < 0 || b >= kSolarBodies || b == 10)
@@ -55,8 +56,9 @@ void T_Planets::BuildOrbitRecord(int b, const double position[3], const double v
     }
     const double* obs = view->m_observerState;
     const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
-    const Vector3 cRel = {central[0] - obs[0], central[1] - obs[1], central[2] - obs[2]};
-    const Vector3 bRel = {position[0] - obs[0], position[1] - obs[1], position[2] - obs[2]};
+    const double s[3] = {shift ? shift[0] : 0.0, shift ? shift[1] : 0.0, shift ? shift[2] : 0.0};
+    const Vector3 cRel = {central[0] - obs[0] + s[0], central[1] - obs[1] + s[1], central[2] - obs[2] + s[2]};
+    const Vector3 bRel = {position[0] - obs[0] + s[0], position[1] - obs[1] + s[1], position[2] - obs[2] + s[2]};
     const Vector3 oc = Vector3Scale(-kAuKm, Matrix3MulVector(V, cRel));
     const Vector3 ob = Vector3Scale(-kAuKm, Matrix3MulVector(V, bRel));
     const double p[3] = {position[0] - central[0], position[1] - central[1], position[2] - central[2]};

@@ -340,6 +340,36 @@ const char* T_Planets::BodyName(int body) const
     return r && r->name[0] ? r->name : kBodyNames[body];
 }
 
+void AberrateForObserver(double v[3], const double w[3])
+{
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 0.0) || !std::isfinite(len))
+        return;
+    const double b[3] = {w[0] * kLightDaysPerAu, w[1] * kLightDaysPerAu, w[2] * kLightDaysPerAu};
+    const double b2 = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+    if (!(b2 < 1.0))
+        return;
+    const double g = std::sqrt(1.0 - b2);
+    const double u[3] = {v[0] / len, v[1] / len, v[2] / len};
+    const double t = u[0] * b[0] + u[1] * b[1] + u[2] * b[2];
+    const double k = 1.0 + t / (1.0 + g);
+    double a[3];
+    for (int i = 0; i < 3; ++i)
+        a[i] = g * u[i] + k * b[i];
+    const double al = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (!(al > 0.0))
+        return;
+    for (int i = 0; i < 3; ++i)
+        v[i] = a[i] * (len / al);
+}
+
+void ApparentBodyDirection(const SkyViewState& view, int body, double v[3])
+{
+    if (view.m_ownerRef[0] == OBJ_BODY && view.m_ownerRef[1] == body)
+        return;
+    AberrateForObserver(v, view.m_observerState + 3);
+}
+
 void T_Planets::ComputeViewTimePositions(double t)
 {
     const SkyViewState& view = *g_pSkyViewState;
@@ -483,6 +513,9 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
     const int height = raster ? raster->height : view->m_screenSize[1];
     const Matrix3 viewMatrix = Matrix3FromArray(&view->m_viewMatrix[0][0]);
     double sunRatio = 0.0, moonRatio = 0.0;
+    // The direction each body is seen in this frame (observer to body, AU); a body not
+    // placed this frame (display mode 0) is taken where it was when the light left it.
+    double seen[kSolarBodies][3];
 
     // Label texts come from the planet records (or the built-in names).
     const void* savedSource = nullptr;
@@ -496,6 +529,8 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
     }
 
     for (int b = 0; b < kSolarBodies; ++b) {
+        for (int k = 0; k < 3; ++k)
+            seen[b][k] = m_apparentPosition[b][k] - observer[k];
         const uint8_t mode = S.Mode(b);
         if (mode == BodyDisplayMode::Off)
             continue;
@@ -506,14 +541,22 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         m_lightTime[b] = tau;
         std::memcpy(m_apparentPosition[b], rel, sizeof rel);
         std::memcpy(m_velocity[b], velocity, sizeof velocity);
+        // Where the body was when the light left it, from the observer (its brightness
+        // and phase), and where it is seen: that direction with the aberration of the
+        // observer's motion, as the stars have it.
+        const double g[3] = {m_apparentPosition[b][0] - observer[0], m_apparentPosition[b][1] - observer[1],
+                             m_apparentPosition[b][2] - observer[2]};
+        double v[3] = {g[0], g[1], g[2]};
+        ApparentBodyDirection(*view, b, v);
+        std::memcpy(seen[b], v, sizeof v);
         if (!S.GroupOn(b))
             continue;
         const double F = S.EffectiveMagnification(b);
-        if (S.OrbitShown(b) && b != 10)
-            BuildOrbitRecord(b, m_apparentPosition[b], velocity, F);
-
-        const double v[3] = {m_apparentPosition[b][0] - observer[0], m_apparentPosition[b][1] - observer[1],
-                             m_apparentPosition[b][2] - observer[2]};
+        if (S.OrbitShown(b) && b != 10) {
+            // The orbit is moved as the body is, so that it still runs through it.
+            const double shift[3] = {v[0] - g[0], v[1] - g[1], v[2] - g[2]};
+            BuildOrbitRecord(b, m_apparentPosition[b], velocity, F, shift);
+        }
         const double len = Length(v);
         SkyItem item;
         item.m_type = 6;
@@ -525,7 +568,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         item.m_distance = float(len);
         const double R = GetPlanetRadius(b);
         item.m_diameter = float(2.0 * R);
-        const double m = star_magnitude(b + 1, v, len, m_apparentPosition[b], Length(m_position[b]), nullptr, nullptr);
+        const double m = star_magnitude(b + 1, g, Length(g), m_apparentPosition[b], Length(m_position[b]), nullptr, nullptr);
         item.m_magnitude = float(int8_t(std::clamp(std::trunc(m), -128.0, 127.0)));
         item.m_name = BodyName(b);
 
@@ -577,10 +620,8 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         m_searchSpace->labelSourceCount = savedCount;
     }
 
-    const double M[3] = {m_apparentPosition[9][0] - observer[0], m_apparentPosition[9][1] - observer[1],
-                         m_apparentPosition[9][2] - observer[2]};
-    const double Sun[3] = {-observer[0], -observer[1], -observer[2]};
-    m_sunEclipseFactor = EclipseValue(M, Sun, sunRatio, moonRatio);
+    // The eclipse as the discs are drawn: the Moon and the Sun where they are seen.
+    m_sunEclipseFactor = EclipseValue(seen[9], seen[10], sunRatio, moonRatio);
 }
 
 void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double radius)

@@ -101,6 +101,20 @@ private:
     const PlanetsBlock* m_b;
 };
 
+struct SkyViewState;
+
+// The annual aberration of an observer moving with velocity w (heliocentric, AU/day):
+// the direction of v turned as the stars' directions are (the observer's velocity
+// over the speed of light, relativistically), v keeping its length. A zero vector,
+// or a velocity not below the speed of light, leaves v as it is.
+void AberrateForObserver(double v[3], const double w[3]);
+
+// Where the view's observer sees body b: v, the vector from the observer to where the
+// body was when its light left it (as PlanetPositionLightTime gives it), is turned by
+// the aberration of the observer's motion. The body that carries the observer is taken
+// without light time, and its motion is the observer's own: it is left as it is.
+void ApparentBodyDirection(const SkyViewState& view, int body, double v[3]);
+
 class T_Planets : public T_SkyLayer {
 public:
     T_Planets();
@@ -141,8 +155,11 @@ public:
     int ComputeShadows(int flag, int body);
     int ShadowTest(int flag, int caster, int receiver, const double casterPos[3], const double receiverPos[3],
                    const Matrix3& B, ShadowRecord* out) const;
-    // The orbit record of body b from its position and velocity (AU, AU/day).
-    void BuildOrbitRecord(int body, const double position[3], const double velocity[3], double magnification);
+    // The orbit record of body b from its position and velocity (AU, AU/day); shift
+    // (AU, may be null) moves the orbit as seen from the observer, as the aberration
+    // moves the body.
+    void BuildOrbitRecord(int body, const double position[3], const double velocity[3], double magnification,
+                          const double shift[3] = nullptr);
 
     // Sprite sets of the points (SSSPRITE) and of the magnitude sprites (PLSPRITE), lent
     // by the scene; while a set lent holds no frames (or none is lent), points and
