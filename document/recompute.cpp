@@ -11,6 +11,7 @@
 #include "framework/vecmath.h"
 #include "platform/afx.h"
 #include "sky/kepler.h"
+#include "sky/planets.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -498,7 +499,7 @@ void DocumentState::AimAtCenterObject()
     }
     case OBJ_BODY: {
         // As the planets layer places the body: where it was a light time ago, seen
-        // from where the observer is now.
+        // from where the observer is now, with the aberration of the observer's motion.
         double pos[3], vel[3];
         if (!HelioState(type, index, m_jd, m_dayFraction, pos, vel))
             break;
@@ -507,7 +508,8 @@ void DocumentState::AimAtCenterObject()
             const ViewStateScope scope(&m_view);
             PlanetPositionLightTime(index, rel, vel, nullptr);
         }
-        const double v[3] = {rel[0] - obs[0], rel[1] - obs[1], rel[2] - obs[2]};
+        double v[3] = {rel[0] - obs[0], rel[1] - obs[1], rel[2] - obs[2]};
+        ApparentBodyDirection(m_view, index, v);
         anglesOf(v);
         ok = true;
         break;
