@@ -31,6 +31,8 @@ SolarStripInput CSolarInfoDialog::InputOf(const CNX3Doc* doc)
         return in;
     doc->GetTimeValue(in.jd, in.fraction);
     std::memcpy(in.observer, doc->m_view.m_observerState, sizeof in.observer);
+    if (doc->m_view.m_ownerRef[0] == OBJ_BODY)
+        in.ownerBody = doc->m_view.m_ownerRef[1];
     in.constellation = [](double ra, double dec) {
         const int k = ConstellationIndexAt(ra, dec);
         return k < 0 ? std::string() : "(" + ConstellationAbbreviation(k) + ")";

@@ -29,6 +29,15 @@ void AddPlace(StripFields& f, const double e[3], const SolarStripInput& in, Appa
     AddApparentPlace(f, e, in.constellation, place);
 }
 
+// Where the observer sees a body whose light left it at d (from the observer, J2000):
+// turned by the aberration of the observer's motion, as the sky draws it. The body
+// carrying the observer shares its motion and is left as it is.
+void Aberrated(const SolarStripInput& in, int body, double d[3])
+{
+    if (body != in.ownerBody)
+        AberrateForObserver(d, in.observer + 3);
+}
+
 }  // namespace
 
 void AddApparentPlace(StripFields& f, const double e[3], const std::function<std::string(double, double)>& constellation,
@@ -71,6 +80,7 @@ StripFields PlanetStripFields(int n, const SolarStripInput& in, ApparentPlace* p
     PlanetEphemeris(in.jd, in.fraction - lightTime, n + 1, 2, r, v);
     for (int k = 0; k < 3; ++k)
         d[k] = r[k] - o[k];
+    Aberrated(in, n, d);
     double e[3];
     ToDate(in, d, e);
     AddPlace(f, e, in, place);
@@ -146,6 +156,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
     MoonHeliocentric(moon, in.jd, in.fraction - distance * kLightDaysPerAu, M);
     for (int k = 0; k < 3; ++k)
         d[k] = M[k] - o[k];
+    Aberrated(in, moon, d);
     double e[3];
     ToDate(in, d, e);
     AddPlace(f, e, in, place);

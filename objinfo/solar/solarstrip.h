@@ -19,6 +19,7 @@ struct SolarStripInput {
     int32_t jd = 0;
     double fraction = 0;
     double observer[6] = {};  // heliocentric position (AU) and velocity (AU/day), J2000 equator
+    int32_t ownerBody = -1;   // the body (BodyIndex) that carries the observer, or -1
     // "(Cap)" for an apparent right ascension and declination (radians), "" outside.
     std::function<std::string(double ra, double dec)> constellation;
 };

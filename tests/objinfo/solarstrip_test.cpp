@@ -6,6 +6,7 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/solarstrip.h"
 #include <erfa.h>
+#include <erfam.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -124,8 +125,8 @@ TEST(InfoText, RightAscensionAndDeclination)
     EXPECT_EQ(FormatDiameter(46.5 / 3600 * kDeg), "0\xB0""0'46\"");
 }
 
-// The geocentric place of the date from ERFA's own theories of the Earth and the
-// planets (light time, no aberration), the way the strips define it.
+// The geocentric apparent place of the date from ERFA's own theories of the Earth and
+// the planets: light time, then the aberration of the Earth's motion.
 struct Reference {
     double ra, dec, distance;
 };
@@ -146,6 +147,13 @@ Reference ErfaPlace(int body, int32_t jd, double fraction)
         eraPlan94(jd, fraction - eraPm(d) * kLightDaysPerAu, body + 1, pv);
         for (int k = 0; k < 3; ++k)
             d[k] = pv[0][k] - earth[0][k];
+        double u[3], r, v[3], seen[3];
+        eraPn(d, &r, u);
+        for (int k = 0; k < 3; ++k)
+            v[k] = barycentric[1][k] / ERFA_DC;
+        eraAb(u, v, eraPm(earth[0]), std::sqrt(1 - eraPdp(v, v)), seen);
+        for (int k = 0; k < 3; ++k)
+            d[k] = seen[k] * r;
     }
     double rnpb[3][3], e[3];
     eraPnm06a(jd, fraction, rnpb);
@@ -205,4 +213,67 @@ TEST(SolarStrip, DistanceAndDiameterRows)
     SolarStripInput bare = in;
     bare.constellation = nullptr;
     EXPECT_EQ(Text(SunStripFields(bare), 2075), "");
+}
+
+namespace {
+
+// The body's geometric heliocentric place (AU, J2000) from the ephemeris library.
+void Heliocentric(int body, int32_t jd, double fraction, double p[3])
+{
+    double v[3], sun[3], sunV[3];
+    PlanetEphemeris(jd, fraction, body + 1, 2, p, v);
+    if (body == 9) {  // the library's Moon is geocentric
+        PlanetEphemeris(jd, fraction, 11, 2, sun, sunV);
+        for (int k = 0; k < 3; ++k)
+            p[k] -= sun[k];
+    }
+}
+
+}  // namespace
+
+// The place the strips of a planet and of moons show is the one the sky draws: the
+// library's own bodies taken back by the light time until it settles, from the Earth's
+// centre, then ERFA's aberration of the Earth's barycentric velocity and ERFA's
+// precession-nutation to the equator of the date; within a tenth of an arc second.
+TEST(SolarStrip, PlacesOfPlanetsAndMoonsAreApparentPlaces)
+{
+    const Constellations c;
+    const struct {
+        int body, planet;  // planet -1: a planet's own strip
+        int32_t jd;
+        double fraction;
+    } cases[] = {
+        {4, -1, 2462666, 0.0},  // Jupiter, 2030 June 13
+        {0, -1, 2476200, 0.6},  // Mercury, 2067
+        {9, 2, 2463739, 0.6},   // the Moon, 2033
+        {13, 4, 2443937, 0.1},  // Io, 1979
+        {34, 5, 2468000, 0.3},  // Titan, 2045
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.body);
+        const SolarStripInput in = FromEarth(k.jd, k.fraction, c);
+        ApparentPlace shown;
+        if (k.planet < 0)
+            PlanetStripFields(k.body, in, &shown);
+        else
+            MoonStripFields(k.body, k.planet, in, &shown);
+        double p[3], d[3], tau = 0;
+        for (int it = 0; it < 6; ++it) {
+            Heliocentric(k.body, k.jd, k.fraction - tau, p);
+            for (int i = 0; i < 3; ++i)
+                d[i] = p[i] - in.observer[i];
+            tau = eraPm(d) / ERFA_DC;
+        }
+        double pvh[2][3], pvb[2][3], u[3], r, v[3], seen[3], rnpb[3][3], e[3];
+        eraEpv00(k.jd, k.fraction, pvh, pvb);
+        eraPn(d, &r, u);
+        for (int i = 0; i < 3; ++i)
+            v[i] = pvb[1][i] / ERFA_DC;
+        eraAb(u, v, eraPm(pvh[0]), std::sqrt(1 - eraPdp(v, v)), seen);
+        eraPnm06a(k.jd, k.fraction, rnpb);
+        eraRxp(rnpb, seen, e);
+        double ra, dec;
+        eraC2s(e, &ra, &dec);
+        EXPECT_LT(eraSeps(eraAnp(ra), dec, shown.ra, shown.dec) / ERFA_DAS2R, 0.1);
+    }
 }
