@@ -192,7 +192,9 @@ int DocumentState::RecomputeState()
         UpdateFrameMatrices();
         UpdateCentralBody();
     }
-    if (m_positionTypeChanged || m_ownerChanged) {
+    // The owner moves with time: its state is worked out again when the time changes
+    // too, also for an owner set without its change flag (the old settings formats).
+    if (m_positionTypeChanged || m_ownerChanged || m_timeChanged) {
         ComputeOwnerPosition();
         for (int i = 0; i < 3; ++i) {
             m_ownerOrbitPos[i] = m_ownerState[i] - m_centralState[i];
