@@ -293,9 +293,10 @@ TEST(DeepSkyNames, GreekLettersAreSpelled)
     EXPECT_EQ(found->name, "Omega Centauri Cluster");
 }
 
-// The catalogue's quasar types: a quasar with an NGC or IC number or a red shift below
-// 0.01 is a galaxy of its morphological type; the others stay quasars.
-TEST(DeepSkyTypes, NearOrNumberedQuasarsAreGalaxies)
+// The catalogue's quasar, BL Lac and blazar types: such an object with an NGC or IC
+// number or a red shift below 0.01 is a galaxy of its morphological type; the others
+// stay quasars or BL Lac objects.
+TEST(DeepSkyTypes, NearOrNumberedQuasarsAndBlLacObjectsAreGalaxies)
 {
     const struct {
         const char* what;
@@ -311,6 +312,12 @@ TEST(DeepSkyTypes, NearOrNumberedQuasarsAreGalaxies)
         {"3C 273, z 0.158", 4, 0, 0, 0.158, "", kDsQuasar},
         {"z 0.01", 25, 0, 0, 0.01, "", kDsQuasar},
         {"no red shift, no number", 4, 0, 0, 99, "", kDsQuasar},
+        {"NGC 1404 as a BL Lac object", 21, 1404, 0, 0.0065, "E1", kDsEllipticalGalaxy},
+        {"NGC 4380 as a blazar", 22, 4380, 0, 0.0032, "SA(rs)b", kDsSpiralGalaxy},
+        {"a BL Lac object with an IC number, no red shift", 21, 0, 1459, 99, "", kDsSpiralGalaxy},
+        {"a blazar at z 0.004 without a number", 22, 0, 0, 0.004, "S0", kDsEllipticalGalaxy},
+        {"BL Lacertae, z 0.069", 21, 0, 0, 0.069, "", kDsBlLac},
+        {"a blazar without a red shift", 22, 0, 0, 99, "", kDsBlLac},
     };
     for (const auto& c : cases) {
         NebulaSource s = Neb(c.type, 10, 10, 13, c.morph);

@@ -91,6 +91,9 @@ TEST_F(BuiltDeepSky, WellKnownObjectsReadBack)
         {"NGC 5139", Find([](const DeepSkyRecord& r) { return r.ngc == 5139; }), kDsGlobularCluster,
          "Omega Centauri Cluster"},
         {"NGC 1387", Find([](const DeepSkyRecord& r) { return r.ngc == 1387; }), kDsEllipticalGalaxy, "NGC 1387"},
+        // Galaxies the source files as BL Lac objects: the E1 of the Fornax cluster, an Sb.
+        {"NGC 1404", Find([](const DeepSkyRecord& r) { return r.ngc == 1404; }), kDsEllipticalGalaxy, "NGC 1404"},
+        {"NGC 4380", Find([](const DeepSkyRecord& r) { return r.ngc == 4380; }), kDsSpiralGalaxy, "NGC 4380"},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.id, -1) << c.what;
@@ -116,14 +119,15 @@ TEST_F(BuiltDeepSky, WellKnownObjectsReadBack)
     EXPECT_EQ(checked, 20);
 }
 
-// No quasar has an NGC or IC number or a red shift below 0.01: those are galaxies.
-TEST_F(BuiltDeepSky, QuasarsAreNeitherNumberedNorNear)
+// No quasar or BL Lac object has an NGC or IC number or a red shift below 0.01: those
+// are galaxies.
+TEST_F(BuiltDeepSky, QuasarsAndBlLacObjectsAreNeitherNumberedNorNear)
 {
     uint8_t rec[kDeepSkyDescMaxSize];
     int quasars = 0, numbered = 0, near = 0;
     for (int i = 0; i < cat.RecordCount(); ++i) {
         const DeepSkyRecord& r = cat.Record(i);
-        if (r.subtype != kDsQuasar)
+        if (r.subtype != kDsQuasar && r.subtype != kDsBlLac)
             continue;
         ++quasars;
         numbered += r.ngc != kDeepSkyNoNgc;

@@ -267,17 +267,17 @@ int NebulaSubtype(const NebulaSource& s)
             return kDsIrregularGalaxy;
         return kDsSpiralGalaxy;
     }
-    case 4: case 25:
-        // The nebula catalogue files some NGC and IC galaxies as quasars (NGC 1387 at red
-        // shift 0.0042): an object with an NGC or IC number, or nearer than red shift
-        // 0.01, is a galaxy (no quasar is that near), of the kind its type gives.
+    case 4: case 25: case 21: case 22:
+        // The nebula catalogue files some NGC and IC galaxies as quasars, BL Lac objects
+        // or blazars (NGC 1387 at red shift 0.0042, the elliptical NGC 1404): an object
+        // with an NGC or IC number, or nearer than red shift 0.01, is a galaxy (no
+        // quasar or BL Lac object is that near), of the kind its type gives.
         if (s.ngc || s.ic || (s.redshift >= 0 && s.redshift < 0.01)) {
             NebulaSource galaxy = s;
             galaxy.type = 0;
             return NebulaSubtype(galaxy);
         }
-        return kDsQuasar;
-    case 21: case 22: return kDsBlLac;
+        return s.type == 21 || s.type == 22 ? kDsBlLac : kDsQuasar;
     case 5: case 6: case 8: case 9: return kDsOpenCluster;
     case 16: return kDsClusterNebula;
     case 7: return kDsGlobularCluster;

@@ -81,8 +81,8 @@ struct DeepSkyObject {
 };
 
 // The subtype of a catalogue object, or -1 when it has no place in the catalogue. An
-// object the catalogue types as a quasar is a galaxy when it has an NGC or IC number or
-// a red shift below 0.01.
+// object the catalogue types as a quasar, a BL Lac object or a blazar is a galaxy when
+// it has an NGC or IC number or a red shift below 0.01.
 int NebulaSubtype(const NebulaSource& s);
 
 struct DeepSkyBuild {
