@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -473,14 +474,21 @@ TEST(CometPictures, DrawnTheSameEveryTimeAndReadByTheLayer)
     std::filesystem::remove_all(dir, ec);
 }
 
-// A comet's designation label: the number of a numbered periodic comet, the designation
-// before a name in brackets, else the name whole (an old comet has no other designation).
+// A comet's designation label: the number of a numbered periodic comet (and a fragment's
+// letters), the designation before a name in brackets, else the name whole (an old comet
+// has no other designation).
 TEST(CometCatalogue, EachCometIsLabelledByItsOwnDesignation)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"1P/Halley", "1P"},
         {"   3D/Biela", "3D"},
         {"209P/LINEAR", "209P"},
+        {"   73P/Schwassmann-Wachmann 3-B", "73P-B"},
+        {"73P/Schwassmann-Wachmann 3-AK", "73P-AK"},
+        {"332P/Ikeya-Murakami-A", "332P-A"},
+        {"29P/Schwassmann-Wachmann 1", "29P"},
+        {"146P/Shoemaker-LINEAR", "146P"},
+        {"161P/Hartley-IRAS", "161P"},
         {"C/1995 O1 (Hale-Bopp)", "C/1995 O1"},
         {"P/2019 LD2 (ATLAS)", "P/2019 LD2"},
         {"C/1500 H1", "C/1500 H1"},
@@ -491,7 +499,8 @@ TEST(CometCatalogue, EachCometIsLabelledByItsOwnDesignation)
     for (const auto& [name, designation] : rows)
         EXPECT_EQ(CometDesignation(name), designation) << name;
 
-    // The data tree's catalogue: no set is labelled by its kind's letter alone.
+    // The data tree's catalogue: no set is labelled by its kind's letter or a year alone,
+    // and no two sets alike.
     const std::filesystem::path dir = std::filesystem::path(NX_BUILD_DIR) / "CATALOGS";
     std::ifstream in(dir / "COM_DIDX.DAT", std::ios::binary);
     const std::vector<char> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -499,15 +508,60 @@ TEST(CometCatalogue, EachCometIsLabelledByItsOwnDesignation)
         GTEST_SKIP() << "the comet catalogue has not been built";
     ASSERT_EQ(built.size() % kCometDesignationSize, 0u);
     size_t lone = 0, sets = built.size() / kCometDesignationSize;
+    std::map<std::string, size_t> seen;
     for (size_t k = 0; k < sets; ++k) {
         const std::string d(built.data() + k * kCometDesignationSize,
                             strnlen(built.data() + k * kCometDesignationSize, kCometDesignationSize));
-        if (d.size() < 2) {
+        const bool number = d.find_first_not_of("-0123456789") == std::string::npos;
+        const auto [at, fresh] = seen.emplace(d, k);
+        if (d.size() < 2 || number || !fresh) {
             ++lone;
-            ADD_FAILURE() << "set " << k << " is labelled '" << d << "'";
+            ADD_FAILURE() << "set " << k << " is labelled '" << d << "'"
+                          << (fresh ? "" : " as set " + std::to_string(at->second) + " is");
             if (lone > 5)
                 break;
         }
     }
     EXPECT_GT(sets, 800u);
+}
+
+// A historic apparition is labelled by its designation in the planetarium list; one the
+// list knows only by its year takes the comet's number before the year.
+TEST(CometCatalogue, HistoricApparitionsAreLabelledByTheirWholeDesignation)
+{
+    const std::string historic = std::string(kHistoric) + R"ini(
+[P_Halley%28-11%29]
+name=P/Halley (-11)
+orbit_ArgOfPericenter=109.9
+orbit_AscendingNode=55.3
+orbit_Eccentricity=0.9674
+orbit_Epoch=1717320.5
+orbit_Inclination=162.8
+orbit_PericenterDistance=0.586
+orbit_TimeAtPericenter=1717320.5
+
+[P_Halley%281835%29]
+name=P/Halley (1835)
+orbit_ArgOfPericenter=110.7
+orbit_AscendingNode=56.8
+orbit_Eccentricity=0.9674
+orbit_Epoch=2391598.5
+orbit_Inclination=162.3
+orbit_PericenterDistance=0.586
+orbit_TimeAtPericenter=2391598.5
+)ini";
+    CometFiles files;
+    std::string why;
+    ASSERT_TRUE(BuildCometFiles(CometDocument(), historic, files, &why)) << why;
+    EXPECT_EQ(files.historicSets, 4);
+    std::vector<std::string> halley;
+    for (size_t k = 0; k < files.nameIndex.size() / kCometNameEntrySize; ++k) {
+        CometNameEntry e;
+        DecodeCometNameEntry(files.nameIndex.data() + k * kCometNameEntrySize, e);
+        if (std::strcmp(e.name, "1P/Halley") == 0)
+            for (int set = e.first; set <= e.last; ++set)
+                halley.emplace_back(reinterpret_cast<const char*>(files.designations.data()) +
+                                    size_t(set) * kCometDesignationSize);
+    }
+    EXPECT_EQ(halley, (std::vector<std::string>{"1P/-11", "1P/1835", "1910II", "1986III", "1P"}));
 }

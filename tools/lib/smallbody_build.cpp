@@ -102,12 +102,22 @@ std::string CometDesignation(const std::string& full)
     const size_t open = s.find(" (");
     if (open != std::string::npos)
         return s.substr(0, open);  // "C/2021 A1 (Leonard)" -> "C/2021 A1"
-    // A numbered periodic comet is known by its number: "1P/Halley" -> "1P", "3D/Biela" -> "3D".
+    // A numbered periodic comet is known by its number: "1P/Halley" -> "1P", "3D/Biela" -> "3D";
+    // a fragment keeps its letters: "73P/Schwassmann-Wachmann 3-B" -> "73P-B".
     // Any other name is its designation whole: "C/1500 H1", "P/2010 H2".
     const size_t slash = s.find('/');
     if (slash != std::string::npos && slash >= 2 && (s[slash - 1] == 'P' || s[slash - 1] == 'D') &&
-        std::all_of(s.begin(), s.begin() + long(slash) - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+        std::all_of(s.begin(), s.begin() + long(slash) - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        // Fragments are lettered A to Z, then AA, AB, ...; a longer capital word after a
+        // hyphen is a discoverer ("146P/Shoemaker-LINEAR").
+        size_t k = s.size();
+        while (k > slash + 1 && std::isupper(static_cast<unsigned char>(s[k - 1])))
+            --k;
+        const size_t letters = s.size() - k;
+        if (letters >= 1 && letters <= 2 && s[k - 1] == '-')
+            return s.substr(0, slash) + s.substr(k - 1);
         return s.substr(0, slash);
+    }
     return s;
 }
 
@@ -547,10 +557,16 @@ bool AddHistoricApparitions(const std::string& historicIni, const std::map<std::
         set.el.perihelionTime = tp;
         set.el.epochDay = int32_t(std::floor(epoch));
         set.el.epochFraction = epoch - std::floor(epoch);
-        // "(1982i=1986III)" -> "1986III".
+        // "(1982i=1986III)" -> "1986III". A year alone is no designation (several comets
+        // came back in 1996): the comet's number goes before it, "(1996)" -> "67P/1996".
         std::string apparition = full.substr(open + 2, full.size() - open - 3);
         if (apparition.find('=') != std::string::npos)
             apparition = apparition.substr(apparition.find('=') + 1);
+        const size_t digits = apparition.find_first_not_of('-') == 1 ? 1 : 0;
+        if (apparition.size() > digits &&
+            std::all_of(apparition.begin() + long(digits), apparition.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+            apparition = comets[target->second].sets.front().designation + "/" + apparition;
         set.designation = apparition;
         comets[target->second].sets.push_back(set);
         ++out.historicSets;
