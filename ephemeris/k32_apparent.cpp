@@ -65,6 +65,15 @@ bool TargetFromElements(const void* data, Target* tg)
     return true;
 }
 
+double CometMagnitude(double H, double K, double nucleusH, double delta, double r)
+{
+    const double slope = K > 0.0 ? K : 5.0;
+    const double total = H + 5.0 * std::log10(delta) + slope * std::log10(r);
+    if (!(nucleusH > 0.0 && nucleusH < 90.0))  // unknown, not a number, or a record's bytes left 0
+        return total;
+    return std::min(total, nucleusH + 5.0 * std::log10(delta * r));
+}
+
 void SmallBodyBrightness(int kind, const void* description, double delta, double r, double phaseAngle,
                          double* magnitude, double* diameter)
 {
@@ -83,7 +92,7 @@ void SmallBodyBrightness(int kind, const void* description, double delta, double
         if (mix > 0) m = H + 5.0 * std::log10(r * delta) - 2.5 * std::log10(mix);
         size = D / (delta * kAuKm);
     } else if (kind == 3) {
-        m = f32(209) + 5.0 * std::log10(delta * r);
+        m = CometMagnitude(f32(kCometDescriptionH), f32(kCometDescriptionK), f32(kCometDescriptionNucleusH), delta, r);
     }
     if (magnitude) *magnitude = std::isfinite(m) ? m : 99.0;
     if (diameter) *diameter = std::isfinite(size) && size > 0 ? size : 0.0;

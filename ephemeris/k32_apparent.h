@@ -45,13 +45,25 @@ bool TargetState(const Target& target, double t, double p[3], double v[3]);
 // elements are not usable.
 bool TargetFromElements(const void* data, Target* target);
 
+// The magnitude of a comet delta (AU) from the observer and r (AU) from the Sun: its
+// total magnitude H + 5 log10(delta) + K log10(r), K its own activity slope (5, the
+// plain inverse squares, when K is not above 0), but never fainter than its bare
+// nucleus, nucleusH + 5 log10(delta x r), when that is known (above 0 and below 90: a
+// description whose bytes were left 0 has none). Far from the Sun a comet's coma is gone
+// and only the nucleus is seen.
+double CometMagnitude(double H, double K, double nucleusH, double delta, double r);
+
+// Where a comet description (native order) keeps the terms of CometMagnitude: the float32
+// H at byte 209, K at 201 (0: none given) and the nucleus's H at 95 (99: unknown).
+constexpr int kCometDescriptionH = 209, kCometDescriptionK = 201, kCometDescriptionNucleusH = 95;
+
 // The brightness and apparent size of an asteroid (kind 2) or a comet (kind 3) seen at
 // distance delta (AU) from the observer and r (AU) from the Sun under the phase angle
 // (radians), from its catalogue description: the asteroid's float32 H at byte 42, G at
 // 46 and diameter (km) at 50 (the H-G magnitude; the diameter D / delta, 0 when D is not
-// above 0), the comet's float32 H at byte 209 (H + 5 log10(delta x r); diameter 0). The
-// description holds at least 54 (asteroid) or 213 (comet) bytes. A magnitude that is not
-// finite becomes 99 and a diameter 0.
+// above 0), the comet's CometMagnitude from the terms its description keeps (diameter 0).
+// The description holds at least 54 (asteroid) or 213 (comet) bytes. A magnitude that is
+// not finite becomes 99 and a diameter 0.
 void SmallBodyBrightness(int kind, const void* description, double delta, double r, double phaseAngle,
                          double* magnitude, double* diameter);
 

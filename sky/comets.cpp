@@ -1,6 +1,7 @@
 #include "sky/comets.h"
 #include "sky/smallbody_model.h"
 #include "ephemeris/kosmil32.h"
+#include "ephemeris/k32_apparent.h"
 #include "framework/byteorder.h"
 #include "framework/calendar.h"
 #include "framework/codes.h"
@@ -66,6 +67,45 @@ double CometComaRadius(double r, bool doubled)
 double CometTailLength(double r, bool longTail)
 {
     return 0.7094 * std::exp(-4.053 * r) * (longTail ? 20.0 : 1.0);
+}
+
+static_assert(offsetof(CometDescription, H) == k32::kCometDescriptionH);
+static_assert(offsetof(CometDescription, K) == k32::kCometDescriptionK);
+static_assert(offsetof(CometDescription, M2) == k32::kCometDescriptionNucleusH);
+
+CometBrightness CometBrightnessOfRecord(const SmallBodyElementRecord& rec)
+{
+    CometBrightness b;
+    b.H = (rec.magnitudeClass - 20.0) * 0.1;
+    const uint16_t word = uint16_t(rec.slope);
+    b.K = (word & 0xFF) * 0.25;
+    if (word >> 8)
+        b.nucleusH = ((word >> 8) - 20.0) * 0.1;
+    return b;
+}
+
+int16_t CometSlopeWord(double K, double nucleusH)
+{
+    unsigned low = 0, high = 0;
+    if (K > 0.0)
+        low = unsigned(std::clamp(std::lround(K * 4.0), 1L, 255L));
+    if (nucleusH > 0.0 && nucleusH < 90.0)
+        high = unsigned(std::clamp(std::lround(nucleusH * 10.0) + 20, 21L, 255L));
+    return int16_t(uint16_t(high << 8 | low));
+}
+
+CometBrightness CometBrightnessOfDescription(const CometDescription& d)
+{
+    CometBrightness b;
+    b.H = d.H;
+    b.K = d.K;
+    b.nucleusH = d.M2;
+    return b;
+}
+
+double CometMagnitudeOf(const CometBrightness& b, double delta, double r)
+{
+    return k32::CometMagnitude(b.H, b.K, b.nucleusH, delta, r);
 }
 
 bool CometPassesFilters(const SmallBodyElementRecord& rec, const CometsBlock& s)
@@ -302,6 +342,7 @@ int16_t T_Comets::GetUserDescription(int32_t id, CometDescription* out)
     d.raw72[0] = d.raw72[1] = 255;
     d.kind = 0;
     d.H = float(u.H);
+    d.M2 = 99.0f;  // no nucleus of its own: the law is the user's H with the plain slope
     *out = d;
     std::memset(m_currentName, 0, sizeof m_currentName);
     std::memcpy(m_currentName, d.name, std::strlen(d.name));
@@ -396,6 +437,7 @@ struct T_Comets::Candidate {
     int32_t index;      // element set or user id
     double p[3], v[3];  // heliocentric, AU and AU/day
     double magnitudeClass;
+    CometBrightness brightness;  // H, K and the nucleus's H
     bool doubleComa;
     int mode;
     bool labelWanted;
@@ -423,7 +465,7 @@ void T_Comets::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
             radius = std::asin(std::min(t, 1.0)) * f.view.m_projectionScale;
         else
             radius = ProjectedRadius(kKmDiameterToAuRadius, delta, f.view.m_projectionScale);
-        magnitude = std::min(magnitude + 5.0 * std::log10(delta * r), kFaintest);
+        magnitude = std::min(CometMagnitudeOf(c.brightness, delta, r), kFaintest);
     } else if (c.mode == kArea) {
         radius = ProjectedRadius(kKmDiameterToAuRadius, delta, f.view.m_projectionScale);
     }
@@ -533,6 +575,7 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
         c.index = s16;
         c.catalogue = true;
         c.magnitudeClass = rec.magnitudeClass;
+        c.brightness = CometBrightnessOfRecord(rec);
         c.doubleComa = rec.word == kGreatCometSet;
         c.labelWanted = q <= double(s.m_cometLabelPerihelion) && s.m_cometLabels >= 10;
         c.mode = s.m_cometDisplayMode;
@@ -577,6 +620,7 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
         std::memset(m_currentName, 0, sizeof m_currentName);
         std::memcpy(m_currentName, m_held.name, strnlen(m_held.name, sizeof m_held.name - 1));
         c.magnitudeClass = m_userMagnitudeClass;
+        c.brightness.H = (m_userMagnitudeClass - 20.0) * 0.1;  // the user's H alone: no slope, no nucleus
         Queue(f, c, items);
     }
 }

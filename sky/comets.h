@@ -21,6 +21,24 @@ double CometTailLength(double r, bool longTail);
 // Whether an element set that is not the selected comet's passes the block's kind,
 // perihelion and (elliptic orbits) period filters; a period equal to a limit does not.
 bool CometPassesFilters(const SmallBodyElementRecord& rec, const CometsBlock& s);
+// The terms of a comet's magnitude law (CometMagnitude): H and its slope K (0: none
+// given, the plain 5) and the nucleus's H (99: unknown).
+struct CometBrightness {
+    double H = 99.0, K = 0.0, nucleusH = 99.0;
+};
+// An element record keeps H in its magnitude class byte ((c - 20) / 10) and, in the word
+// an asteroid keeps its slope in, K in quarters in the low byte (0 none) and the
+// nucleus's H as a magnitude class in the high byte (0 none).
+CometBrightness CometBrightnessOfRecord(const SmallBodyElementRecord& rec);
+// That word from K and the nucleus's H: K rounded to a quarter and kept to 0.25..63.75,
+// the nucleus's H to a tenth within 0.1..23.5; an unknown term (K not above 0, H not
+// between 0 and 90 or not a number) is left 0.
+int16_t CometSlopeWord(double K, double nucleusH);
+// The terms a description keeps (H at 209, K at 201, the nucleus's H at 95).
+CometBrightness CometBrightnessOfDescription(const CometDescription& d);
+// The comet's magnitude delta AU from the observer and r AU from the Sun.
+double CometMagnitudeOf(const CometBrightness& b, double delta, double r);
+
 // The catalogue word and element-set index of the great comet.
 constexpr int kGreatCometSet = 781;
 

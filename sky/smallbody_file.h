@@ -125,7 +125,7 @@ struct CometDescription {
     double perihelionDay;    // 79: time of perihelion, Julian date
     float period;            // 87: years, 0 when not elliptic
     float M1;                // 91: total magnitude parameter, 99 unknown
-    float M2;                // 95: nuclear magnitude parameter, 99 unknown
+    float M2;                // 95: nuclear magnitude parameter (the bare nucleus's H), 99 unknown
     float diameter;          // 99: km, 0 unknown
     float albedo;            // 103: below 0 unknown
     uint8_t raw107[3];
@@ -133,7 +133,7 @@ struct CometDescription {
     uint8_t raw111[73];
     char designation[16];    // 184
     uint8_t raw200;
-    float further201;
+    float K;                 // 201: slope of the magnitude law (sky/comets.h), 0 none
     float further205;
     float H;                 // 209: absolute magnitude
 };

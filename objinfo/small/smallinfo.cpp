@@ -5,6 +5,7 @@
 #include "framework/calendar.h"
 #include "objinfo/solar/solarpages.h"
 #include "objinfo/solar/solarstrip.h"
+#include "sky/comets.h"
 #include "platform/afx.h"
 #include "res/resids.h"
 #include <cmath>
@@ -61,7 +62,8 @@ StripFields CometStripFields(const CometDescription& desc, const SmallBodyState&
     StripFields f;
     double d[3], distance = 0, sunDistance = 0;
     Place(f, s, d, distance, sunDistance);
-    f.push_back({2011, Fmt("%.2f", double(float(desc.H + 5 * std::log10(sunDistance * distance))))});
+    f.push_back({2011, Fmt("%.2f", double(float(CometMagnitudeOf(CometBrightnessOfDescription(desc), distance,
+                                                                  sunDistance))))});
     const size_t n = strnlen(desc.designation, sizeof desc.designation);
     if (n > 0)
         f.push_back({2013, std::string(desc.designation, n)});

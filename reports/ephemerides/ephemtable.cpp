@@ -3,6 +3,7 @@
 #include "framework/bodyframe.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
+#include "sky/comets.h"
 #include "sky/kepler.h"
 #include "sky/smallbody_file.h"
 #include <cmath>
@@ -188,8 +189,9 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
             b.diameter = FloatAt(s.description, offsetof(AsteroidDescription, diameter)) / (b.distance * kAuKm);
         }
         if (s.objectType == OBJ_COMET && s.description) {
-            const double H = FloatAt(s.description, offsetof(CometDescription, H));
-            b.magnitude = H + 5 * std::log10(b.distance * vmod(b.helioPosition));
+            CometDescription d;
+            std::memcpy(&d, s.description, sizeof d);
+            b.magnitude = CometMagnitudeOf(CometBrightnessOfDescription(d), b.distance, vmod(b.helioPosition));
         }
         const double rate = b.distance > 0 ? svprod(b.geocentric, b.velocity) / b.distance : 0;
         const double difference = b.elongation - prevElongation;

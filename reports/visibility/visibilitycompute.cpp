@@ -1,6 +1,7 @@
 #include "reports/visibility/visibilitycompute.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
+#include "ephemeris/k32_apparent.h"
 #include "ephemeris/kosmil32_integr.h"
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// Offset of the absolute magnitude in a comet's description record, and its length.
-constexpr size_t kCometH = 209;
 
 float ReadFloat(const void* record, size_t offset)
 {
@@ -159,19 +157,21 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
         break;
     case OBJ_COMET: {
         double pos[3] = {0, 0, 0};
-        double h = req.magnitude;
+        double h = req.magnitude, k = 0.0, nucleus = 99.0;  // under integration: H alone
         if (integration) {
             std::memcpy(pos, reinterpret_cast<const uint8_t*>(integration) + offsetof(IntegrationRecord, m_position),
                         sizeof pos);
         } else if (req.orbitData) {
             CometPosition(req.orbitData, req.timeJD + day, req.timeFraction, pos);
-            h = ReadFloat(req.orbitData, kCometH);
+            h = ReadFloat(req.orbitData, k32::kCometDescriptionH);
+            k = ReadFloat(req.orbitData, k32::kCometDescriptionK);
+            nucleus = ReadFloat(req.orbitData, k32::kCometDescriptionNucleusH);
         } else {
             break;
         }
         const double r = vmod(pos, 3);
         if (r > 0 && o.distance > 0)
-            o.magnitude = h + 5.0 * std::log10(o.distance * r);
+            o.magnitude = k32::CometMagnitude(h, k, nucleus, o.distance, r);
         break;
     }
     case OBJ_ASTEROID:

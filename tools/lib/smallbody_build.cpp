@@ -1,5 +1,6 @@
 #include "tools/lib/smallbody_build.h"
 #include "tools/lib/json_min.h"
+#include "sky/comets.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
@@ -414,6 +415,7 @@ namespace {
 struct CometSet {
     SmallBodyElements el{};
     double magnitude = 99.0;   // total absolute magnitude, 99 unknown
+    double slope = 0.0;        // its K, 0 none given
     double nuclear = 99.0;
     double diameter = 0.0;
     double albedo = -1.0;
@@ -454,10 +456,86 @@ std::vector<std::map<std::string, std::string>> IniSections(const std::string& t
 }
 
 
+// The magnitude law of a comet as a list gives it.
+struct ListedMagnitude {
+    double H = 99.0, K = 0.0;
+};
+
+// The K usually given where nothing better is known (a slope of 4 in the lists' own
+// unit, K / 2.5).
+constexpr double kUsualCometK = 10.0;
+
+// Whether a list's H and slope (in the lists' unit, K / 2.5) can be kept: numbers, H
+// within the magnitude class byte, K within the element record's slope byte.
+bool UsableMagnitude(double H, double n)
+{
+    return std::isfinite(H) && std::isfinite(n) && H >= -2.0 && H <= 23.5 && n > 0.0 && n * 2.5 <= 63.75;
+}
+
+// The minor-planet comet list's magnitude terms by designation; entries without a
+// usable H and slope are left out. False with the reason when the text is no such list.
+bool ReadListedMagnitudes(const std::string& text, std::map<std::string, ListedMagnitude>& out, std::string* why)
+{
+    if (text.empty())
+        return true;
+    JsonValue doc;
+    if (!Parse(text, doc, why))
+        return false;
+    if (doc.kind != JsonValue::Array) {
+        *why = "the comet magnitude list is not an array";
+        return false;
+    }
+    for (const JsonValue& c : doc.items) {
+        if (c.kind != JsonValue::Object)
+            continue;
+        const JsonValue *name = c.Find("Designation_and_name"), *H = c.Find("H"), *G = c.Find("G");
+        if (!name || name->kind != JsonValue::String || !H || H->kind != JsonValue::Number || !G ||
+            G->kind != JsonValue::Number || !UsableMagnitude(H->number, G->number))
+            continue;
+        out.emplace(CometMagnitudeKey(name->text), ListedMagnitude{H->number, 2.5 * G->number});
+    }
+    return true;
+}
+
+// A number of an INI section; fallback when the key is missing, NaN when it is no number.
+double IniNumber(const std::map<std::string, std::string>& sec, const char* key, double fallback)
+{
+    const auto it = sec.find(key);
+    if (it == sec.end())
+        return fallback;
+    char* end = nullptr;
+    const double v = std::strtod(it->second.c_str(), &end);
+    return end && end != it->second.c_str() && *end == '\0' ? v : std::nan("");
+}
+
+// A historic apparition's name: "P/Halley (1982i=1986III)", the periodic comet's name
+// without its number.
+bool IsApparitionName(const std::string& full)
+{
+    return full.size() >= 3 && (full.compare(0, 2, "P/") == 0 || full.compare(0, 2, "D/") == 0) &&
+           !std::isdigit(static_cast<unsigned char>(full[2])) && full[2] != '-';
+}
+
+// The planetarium comet list's entries of current comets (not its historic apparitions)
+// by designation.
+void ReadPlanetariumMagnitudes(const std::string& ini, std::map<std::string, ListedMagnitude>& out)
+{
+    for (const auto& sec : IniSections(ini)) {
+        const auto name = sec.find("name");
+        if (name == sec.end() || IsApparitionName(name->second))
+            continue;
+        const double H = IniNumber(sec, "absolute_magnitude", std::nan("")),
+                     n = IniNumber(sec, "slope_parameter", std::nan(""));
+        if (UsableMagnitude(H, n))
+            out.emplace(CometMagnitudeKey(name->second), ListedMagnitude{H, 2.5 * n});
+    }
+}
+
 // The current comets of the element table, one set each; the numbered periodic comets
 // are also listed by name ("Halley" -> comet) for their historic apparitions.
-bool ReadCurrentComets(const JsonValue* data, std::map<std::string, size_t>& col, std::vector<CometBody>& comets,
-                       std::map<std::string, size_t>& periodicByName, std::string* why)
+bool ReadCurrentComets(const JsonValue* data, std::map<std::string, size_t>& col,
+                       const std::map<std::string, ListedMagnitude>* const lists[2], std::vector<CometBody>& comets,
+                       std::map<std::string, size_t>& periodicByName, CometFiles& out, std::string* why)
 {
     for (size_t row = 0; row < data->items.size(); ++row) {
         const JsonValue& r = data->items[row];
@@ -498,6 +576,21 @@ bool ReadCurrentComets(const JsonValue* data, std::map<std::string, size_t>& col
         set.el.epochDay = int32_t(std::floor(jd));
         set.el.epochFraction = jd - std::floor(jd);
         set.designation = CometDesignation(name);
+        // M1 belongs with a slope K1 the table does not give: the lists' H and K first.
+        const ListedMagnitude* listed = nullptr;
+        for (int k = 0; k < 2 && !listed; ++k) {
+            const auto it = lists[k]->find(CometMagnitudeKey(name));
+            if (it != lists[k]->end())
+                listed = &it->second;
+        }
+        if (listed) {
+            set.magnitude = listed->H;
+            set.slope = listed->K;
+            ++out.slopesListed;
+        } else if (set.magnitude < 90.0) {
+            set.slope = kUsualCometK;
+            ++out.slopesAssumed;
+        }
         CometBody body;
         body.name = name;
         body.sets.push_back(set);
@@ -519,7 +612,7 @@ bool AddHistoricApparitions(const std::string& historicIni, const std::map<std::
         if (nameIt == sec.end())
             continue;
         const std::string& full = nameIt->second;
-        if (full.size() < 3 || (full.compare(0, 2, "P/") != 0 && full.compare(0, 2, "D/") != 0))
+        if (!IsApparitionName(full))
             continue;
         const size_t open = full.rfind(" (");
         if (open == std::string::npos || full.back() != ')')
@@ -527,14 +620,7 @@ bool AddHistoricApparitions(const std::string& historicIni, const std::map<std::
         const auto target = periodicByName.find(full.substr(2, open - 2));
         if (target == periodicByName.end())
             continue;
-        auto value = [&](const char* key, double fallback) {
-            const auto it = sec.find(key);
-            if (it == sec.end())
-                return fallback;
-            char* end = nullptr;
-            const double v = std::strtod(it->second.c_str(), &end);
-            return end && *end == '\0' ? v : std::nan("");
-        };
+        auto value = [&](const char* key, double fallback) { return IniNumber(sec, key, fallback); };
         CometSet set;
         const double q = value("orbit_PericenterDistance", std::nan("")), e = value("orbit_Eccentricity", std::nan(""));
         const double tp = value("orbit_TimeAtPericenter", std::nan(""));
@@ -548,7 +634,16 @@ bool AddHistoricApparitions(const std::string& historicIni, const std::map<std::
             *why = "historic list: " + full + ": an element is missing or out of range";
             return false;
         }
-        set.magnitude = value("absolute_magnitude", 99.0);
+        // The apparition's own H and slope; the nucleus is the comet's.
+        const double H = value("absolute_magnitude", 99.0), n = value("slope_parameter", 0.0);
+        if (UsableMagnitude(H, n)) {
+            set.magnitude = H;
+            set.slope = 2.5 * n;
+        } else if (std::isfinite(H) && H >= -2.0 && H <= 23.5) {
+            set.magnitude = H;
+            set.slope = kUsualCometK;
+        }
+        set.nuclear = comets[target->second].sets.front().nuclear;
         set.el.q = q;
         set.el.e = e;
         set.el.i = i * kDegToRad;
@@ -652,7 +747,22 @@ CometDescription CometDescriptionOf(const CometBody& c, const CometSet& s, long 
 
 }  // namespace
 
-bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why)
+std::string CometMagnitudeKey(const std::string& name)
+{
+    // "73P-B/Schwassmann-Wachmann": the number and the fragment before the slash.
+    const std::string s = Trim(name);
+    const size_t slash = s.find('/');
+    size_t k = 0;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+        ++k;
+    if (k > 0 && slash != std::string::npos && k < slash && (s[k] == 'P' || s[k] == 'D') &&
+        (k + 1 == slash || s[k + 1] == '-') && s.find(" (") == std::string::npos)
+        return k + 1 == slash ? CometDesignation(s) : s.substr(0, slash);
+    return CometDesignation(s);
+}
+
+bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why,
+                     const std::string& magnitudesJson)
 {
     std::string reason;
     if (!why)
@@ -670,9 +780,14 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
         return false;
     }
     out = CometFiles{};
+    std::map<std::string, ListedMagnitude> listed, planetarium;
+    if (!ReadListedMagnitudes(magnitudesJson, listed, why))
+        return false;
+    ReadPlanetariumMagnitudes(historicIni, planetarium);
+    const std::map<std::string, ListedMagnitude>* const lists[2] = {&listed, &planetarium};
     std::vector<CometBody> comets;
     std::map<std::string, size_t> periodicByName;  // "Halley" -> comet
-    if (!ReadCurrentComets(data, col, comets, periodicByName, why))
+    if (!ReadCurrentComets(data, col, lists, comets, periodicByName, out, why))
         return false;
     if (!AddHistoricApparitions(historicIni, periodicByName, comets, out, why))
         return false;
@@ -698,7 +813,9 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
                 *why = c->name + ": designation " + s.designation + " too long";
                 return false;
             }
+            // Without a total magnitude the nucleus's is the law, with the plain K of 5.
             const double H = s.magnitude < 90.0 ? s.magnitude : s.nuclear;
+            const double K = s.magnitude < 90.0 ? s.slope : 0.0;
             // Fainter than the class byte holds (H 23.5) is as faint as it goes.
             const double cls = H < 90.0 ? std::min(255.0, std::round(H * 10.0) + 20.0) : 255.0;
             if (cls < 0.0) {
@@ -721,7 +838,7 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
             rec.group = CometKindOfRecord(rec);
             rec.magnitudeClass = uint8_t(cls);
             rec.diameter = float(s.diameter);
-            rec.slope = 0;
+            rec.slope = CometSlopeWord(K, s.nuclear);
             ++out.kindCounts[rec.group];
             if (setIndex == 781)
                 out.setAt781 = c->name;
@@ -733,7 +850,8 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
             std::memcpy(designation, s.designation.c_str(), s.designation.size());
             Append(out.designations, reinterpret_cast<const uint8_t*>(designation), sizeof designation);
 
-            const CometDescription d = CometDescriptionOf(*c, s, setIndex, H, rec);
+            CometDescription d = CometDescriptionOf(*c, s, setIndex, H, rec);
+            d.K = float(K);
             EncodeCometDescription(d, bytes);
             Append(out.descriptions, bytes, kCometDescriptionSize);
             ++setIndex;

@@ -55,6 +55,8 @@ struct CometFiles {
     long comets = 0;
     long sets = 0;
     long historicSets = 0;              // apparitions taken from the planetarium comet list
+    long slopesListed = 0;              // current sets whose H and K come from the comet lists
+    long slopesAssumed = 0;             // current sets with the main list's M1 and the usual K = 10
     long kindCounts[3] = {};            // by CometOrbitKind
     std::string setAt781;               // the comet whose element set is number 781
 };
@@ -71,7 +73,22 @@ constexpr const char* kCometAt781 = "C/1995 O1 (Hale-Bopp)";
 // Orbit kinds: hyperbolic for e > 1, elliptic for periods under 200 years,
 // near-parabolic otherwise. False with the reason when a rule the readers rely on
 // breaks (a missing element, a name or designation too long, more than 32767 sets).
-bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why);
+//
+// Magnitudes follow m = H + 5 log10(delta) + K log10(r), never fainter than the bare
+// nucleus (the main list's M2 with K = 5; CometMagnitude). The main list's M1 goes with a
+// slope K1 it does not give, so a comet's H and K come first from the minor-planet comet
+// list (magnitudesJson: an array of objects with "Designation_and_name", "H" and the
+// slope "G", K = 2.5 G; empty for none), then from the planetarium comet list's own entry
+// (absolute_magnitude, slope_parameter), and only then from M1 with K = 10, the slope
+// both lists give most comets. Historic apparitions take their entry's H and slope and
+// the comet's nucleus.
+bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why,
+                     const std::string& magnitudesJson = std::string());
+
+// The key a comet's magnitude terms are found by in the comet lists: the designation
+// (CometDesignation) of "C/1995 O1 (Hale-Bopp)" or "73P/Schwassmann-Wachmann 3-B", and the
+// number and fragment of the minor-planet list's "73P-B/Schwassmann-Wachmann".
+std::string CometMagnitudeKey(const std::string& name);
 
 // The comet pictures (MEDIA/SKYOBJCT/IMAGES/COMET): our own artwork, drawn from
 // formulas so that every build writes the same bytes. Grey levels, one byte a pixel,
