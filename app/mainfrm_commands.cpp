@@ -517,9 +517,11 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
             }
             CometDescription desc{};
             if (comets->GetEclipticDescription(set, &desc)) {
-                if (r.m_kind == 4)
+                if (r.m_kind == 4) {
                     r.m_magnitude = desc.H;
-                else
+                    r.m_slope = desc.K;
+                    r.m_nucleusMagnitude = desc.M2;
+                } else
                     r.m_orbitRecord.assign(reinterpret_cast<const uint8_t*>(&desc),
                                            reinterpret_cast<const uint8_t*>(&desc) + sizeof desc);
             }

@@ -21,7 +21,8 @@ struct ReportObjectRecord {
     int16_t m_catalogue = 0;      // 1: a catalogue object (no user-object flag)
     std::string m_name;
     double m_magnitude = 0;       // stars; asteroids, and comets under integration: absolute magnitude H
-    double m_slope = 0;           // asteroids: slope parameter G
+    double m_slope = 0;           // asteroids: slope parameter G; comets under integration: K of their law
+    float m_nucleusMagnitude = 99;// comets under integration: their nucleus's H (99 unknown)
     float m_diameterKm = 0;       // the asteroid under integration: its diameter (0 or less unknown)
     int16_t m_kind = 0;           // 0 Sun, planet or moon; 1 fixed; 2 asteroid; 3 comet; 4 integrated orbit
     std::vector<uint8_t> m_orbitRecord;  // kinds 2 and 3: the layer's description record

@@ -157,7 +157,7 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
         break;
     case OBJ_COMET: {
         double pos[3] = {0, 0, 0};
-        double h = req.magnitude, k = 0.0, nucleus = 99.0;  // under integration: H alone
+        double h = req.magnitude, k = req.slope, nucleus = req.nucleusMagnitude;
         if (integration) {
             std::memcpy(pos, reinterpret_cast<const uint8_t*>(integration) + offsetof(IntegrationRecord, m_position),
                         sizeof pos);

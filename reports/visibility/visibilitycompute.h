@@ -28,7 +28,8 @@ struct ReportObjectDescriptor {
     const void* orbitData = nullptr;  // kinds 2, 3: the description record; 4: the integration record
     int32_t objectType = 0;      // ObjectType
     double magnitude = 0;        // catalogue magnitude; integrated comets and asteroids: H
-    float slope = 0;             // integrated asteroid: G
+    float slope = 0;             // integrated asteroid: G; integrated comet: K of its law (0 none)
+    float nucleusMagnitude = 99; // integrated comet: its nucleus's H (99 unknown)
     float diameterKm = 0;        // integrated asteroid: diameter
     double distance = 0;         // fixed objects: AU
     double diameter = 0;         // fixed objects: radians

@@ -400,6 +400,7 @@ ReportObjectDescriptor DescriptorFromRecord(const ReportObjectRecord& r, const v
     d.objectType = r.m_type;
     d.magnitude = r.m_magnitude;
     d.slope = float(r.m_slope);
+    d.nucleusMagnitude = r.m_nucleusMagnitude;
     d.diameterKm = r.m_diameterKm;
     return d;
 }
