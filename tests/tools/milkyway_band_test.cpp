@@ -140,7 +140,127 @@ std::string HookedBandSource()
     return json.str();
 }
 
+// A source file of one level from galactic places: the band's two edge rings, a point a
+// degree from longitude `start` eastward with the latitudes the functions give, and the
+// band's holes (closed rings of galactic places).
+template <class North, class South>
+std::string WavyBandSource(double start, North north, South south,
+                           const std::vector<std::vector<std::pair<double, double>>>& holes = {})
+{
+    std::ostringstream json;
+    json.precision(15);
+    json << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":"
+            "{\"type\":\"MultiPolygon\",\"coordinates\":[[";
+    auto ring = [&](const std::vector<std::pair<double, double>>& places, bool first) {
+        json << (first ? "" : ",") << "[";
+        for (size_t k = 0; k < places.size(); ++k) {
+            const SkyPointDeg p = FromGalactic(places[k].first, places[k].second);
+            json << (k ? "," : "") << "[" << p.ra << "," << p.dec << "]";
+        }
+        json << "]";
+    };
+    for (int edge = 0; edge < 2; ++edge) {
+        std::vector<std::pair<double, double>> places;
+        for (int k = 0; k < 360; ++k) {
+            const double l = start + k;
+            places.push_back({l, edge ? south(l) : north(l)});
+        }
+        places.push_back(places.front());
+        ring(places, edge == 0);
+    }
+    for (const auto& hole : holes)
+        ring(hole, false);
+    json << "]]}}]}";
+    return json.str();
+}
+
+std::vector<MilkyWayRegion> ReadSource(const std::string& text)
+{
+    const std::string folder = MakeTestFolder("nx_milkyway_");
+    EXPECT_FALSE(folder.empty());
+    const std::string path = folder + "/mw.json";
+    std::ofstream(path) << text;
+    std::vector<MilkyWayRegion> regions = ReadMilkyWaySource(path);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return regions;
+}
+
+// A ring's galactic longitudes, unwrapped from its first point (the closing point left out).
+std::vector<double> Longitudes(const std::vector<SkyPointDeg>& ring)
+{
+    std::vector<double> l;
+    const Galactic first = ToGalactic(ring[0]);
+    for (const SkyPointDeg& q : ring)
+        l.push_back(first.l + Wrap180(ToGalactic(q).l - first.l));
+    l.pop_back();
+    return l;
+}
+
 }  // namespace
+
+// Where an edge crosses a slice's end, the slice's corner lies on the edge as the source
+// draws it (straight between its points), however steeply the edge runs there.
+TEST(MilkyWayBuild, ASlicesCornersLieOnTheSlopingEdges)
+{
+    auto north = [](double l) { return 10 + 4 * std::sin(2 * 3.14159265358979 * l / 7); };
+    auto south = [](double l) { return -10 + 3 * std::cos(2 * 3.14159265358979 * l / 9); };
+    const double start = 0.3;  // the source's points stand off the slices' ends
+    const std::vector<MilkyWayRegion> regions = ReadSource(WavyBandSource(start, north, south));
+    ASSERT_EQ(regions.size(), size_t(360 / kMilkyWaySliceDegrees));
+    // The edge between its two points round l (the ring's points run from start to
+    // start + 359, and the last joins the first).
+    auto between = [&](auto edge, double l) {
+        l = start + std::fmod(l - start + 720.0, 360.0);
+        const double k = std::floor(l - start) + start, next = k + 1 < start + 360 ? k + 1 : start;
+        return edge(k) + (edge(next) - edge(k)) * (l - k);
+    };
+    int corners = 0;
+    for (size_t s = 0; s < regions.size(); ++s) {
+        const std::vector<double> l = Longitudes(regions[s].ring);
+        const double west = *std::min_element(l.begin(), l.end()), east = *std::max_element(l.begin(), l.end());
+        for (size_t k = 0; k < l.size(); ++k) {
+            if (std::fabs(l[k] - west) > 1e-6 && std::fabs(l[k] - east) > 1e-6)
+                continue;
+            const Galactic g = ToGalactic(regions[s].ring[k]);
+            const double expected = g.b > 0 ? between(north, l[k]) : between(south, l[k]);
+            EXPECT_NEAR(g.b, expected, 1e-6) << "slice " << s << " at l " << l[k];
+            ++corners;
+        }
+    }
+    EXPECT_EQ(corners, 4 * int(regions.size()));
+}
+
+// A dark rift of the band that reaches a slice's wanted end moves the end off it: no end
+// line runs through the rift (the fill would draw it there), and the slices that reach
+// into it cut it out.
+TEST(MilkyWayBuild, NoSliceEndRunsThroughARift)
+{
+    // A rift from 139 to 142 degrees, 2 degrees either side of the equator, across the
+    // slices' boundary at 140.
+    const std::vector<std::pair<double, double>> rift = {{139, -2}, {140, -2.5}, {141, -2.2}, {142, -2}, {142, 2},
+                                                         {141, 2.4}, {140, 2.1}, {139, 2}, {139, -2}};
+    auto north = [](double) { return 10.0; };
+    auto south = [](double) { return -10.0; };
+    const std::vector<MilkyWayRegion> regions = ReadSource(WavyBandSource(0.3, north, south, {rift}));
+    ASSERT_EQ(regions.size(), size_t(360 / kMilkyWaySliceDegrees));
+    int cutting = 0;
+    for (size_t s = 0; s < regions.size(); ++s) {
+        const std::vector<double> l = Longitudes(regions[s].ring);
+        for (double end : {*std::min_element(l.begin(), l.end()), *std::max_element(l.begin(), l.end())}) {
+            const double at = std::fmod(end + 720.0, 360.0);
+            EXPECT_TRUE(at < 139.0 || at > 142.0) << "slice " << s << " ends at " << at << ", in the rift";
+        }
+        cutting += !regions[s].holes.empty();
+        std::vector<Galactic> ring;
+        for (const SkyPointDeg& q : regions[s].ring)
+            ring.push_back(ToGalactic(q));
+        if (Holds(ring, 140.5, 0.0)) {
+            EXPECT_EQ(regions[s].holes.size(), 1u) << "slice " << s << " holds the rift but does not cut it";
+        }
+    }
+    EXPECT_GE(cutting, 1);
+}
 
 // The band is cut into slices of 20 degrees of galactic longitude (a degree of overlap);
 // each slice holds both edges over all its longitudes, also the slice across the place
