@@ -529,7 +529,9 @@ int T_Stars::GetInfoRecord(int32_t id, int, const uint8_t** out)
         // A distance of 0 (or not a number) means unknown: no parallax.
         const float plx = u.distance > 0.0 ? float(3.261613319666658 / u.distance * 4.848136811095355e-6) : 0.0f;
         std::memcpy(rec + 32, &plx, 4);
-        const int16_t v36[3] = {toShort(u.value68), mag100, mag100};
+        // The colour index B - V, a double in magnitudes, is held in hundredths (to the
+        // nearest, so that 0.29 reads back as 0.29).
+        const int16_t v36[3] = {toShort(std::round(u.value68 * 100.0)), mag100, mag100};
         std::memcpy(rec + 36, v36, 6);
         std::memset(rec + 50, 0, 12);
         const float zero = 0.0f;
