@@ -250,6 +250,9 @@ int T_Stars::LoadUserStars()
     std::vector<uint8_t> records(bytes.begin() + 4, bytes.begin() + 4 + std::ptrdiff_t(count * kUserStarRecordSize));
     m_userStars.swap(records);
     m_userStarCount = int(count);
+    // A user star's information record was built from the records read before.
+    if (m_infoId != -1 && (m_infoId & kUserFlag))
+        m_infoId = -1;
     return 1;
 }
 
