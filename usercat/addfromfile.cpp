@@ -3,8 +3,12 @@
 #include "platform/afx.h"
 #include "platform/doc_filedialog.h"
 #include "platform/msgbox_toall.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/nonstellars.h"
 #include "sky/sky.h"
 #include "sky/spacecraft.h"
+#include "sky/stars.h"
 #include "usercat/usercatfiles.h"
 #include "document/nx3doc.h"
 #include "res/resids.h"
@@ -67,6 +71,53 @@ std::string Summary(const std::string& source, const std::string& target, const 
     if (droppedTail)
         text += "\n\n" + DroppedTailText(target, droppedTail);
     return text;
+}
+
+// A spacecraft holds its id twice: at its id field and in its integration data. The
+// layer finds the craft by the first; the two never disagree.
+constexpr size_t kSpacecraftIdCopy = 230;
+
+void GiveId(uint8_t* record, const UserKindInfo& kind, int32_t id)
+{
+    SetUserRecordId(record, kind, id);
+    if (kind.kind == UserCatalogKind::Spacecraft)
+        std::memcpy(record + kSpacecraftIdCopy, &id, 4);
+}
+
+// The sky's layers take what the file now holds, as after a record added or replaced on
+// the user-objects pages: the stars and deep-sky objects they keep in memory are read
+// again, the spacecraft file is opened afresh, and a replaced body that a layer holds
+// (or integrates) is read again before it is shown.
+void LayersTakeTheFile(UserCatalogKind kind, bool replaced)
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return;
+    switch (kind) {
+    case UserCatalogKind::Star:
+        if (T_Stars* stars = sky->GetStarsLayer())
+            stars->LoadUserStars();
+        break;
+    case UserCatalogKind::DeepSky:
+        if (T_NonStellars* deep = sky->GetNonStellarsLayer())
+            deep->LoadUserDeepSky();
+        break;
+    case UserCatalogKind::Spacecraft:
+        if (T_SpaceCraft* craft = sky->GetSpaceCraftLayer()) {
+            craft->CloseUserFile();
+            if (replaced)
+                craft->ForgetSelection();
+        }
+        break;
+    case UserCatalogKind::Asteroid:
+        if (T_Asteroids* asteroids = sky->GetAsteroidsLayer(); asteroids && replaced)
+            asteroids->ForgetSelection();
+        break;
+    case UserCatalogKind::Comet:
+        if (T_Comets* comets = sky->GetCometsLayer(); comets && replaced)
+            comets->ForgetSelection();
+        break;
+    }
 }
 
 }  // namespace
@@ -150,20 +201,25 @@ void AddUserObjectsFromPath(const std::string& source)
                 uint8_t* old = out.data() + 4 + k * kind->recordSize;
                 const int32_t oldId = UserRecordId(old, *kind);
                 std::memcpy(old, record.data(), kind->recordSize);
-                SetUserRecordId(old, *kind, oldId);
+                GiveId(old, *kind, oldId);
             }
             ++replaced;
             continue;
         }
-        SetUserRecordId(record.data(), *kind, id++);
+        // A spacecraft's id comes from its name, as the Spacecraft page gives it; the other
+        // kinds are numbered on from the file's last record.
+        if (kind->kind == UserCatalogKind::Spacecraft)
+            GiveId(record.data(), *kind, HashObjectName(name.c_str()));
+        else
+            GiveId(record.data(), *kind, id++);
         out.insert(out.end(), record.begin(), record.end());
         ++added;
     }
     const bool write = added || replaced || current.bytes.size() < 4;
     if (write && !WriteUserCatalogBytes(target, out))
         return;
-    if (kind->kind == UserCatalogKind::Spacecraft && GetSky() && GetSky()->GetSpaceCraftLayer())
-        GetSky()->GetSpaceCraftLayer()->CloseUserFile();   // the layer reads the new file when it next needs it
+    if (write)
+        LayersTakeTheFile(kind->kind, replaced > 0);
     const std::string summary =
         Summary(source, target, *kind, sourceCount, added, replaced, write ? IncompleteTailBytes(current) : 0);
     AfxMessageBox(summary.c_str(), MB_OK | MB_ICONINFORMATION);

@@ -367,18 +367,32 @@ bool CUserCatalogPage::AskReplace()
     return AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
-bool CUserCatalogPage::StarLayerHolds()
+bool CUserCatalogPage::LayerHolds()
 {
-    if (Kind().kind != UserCatalogKind::Star)
-        return true;
     T_Sky* sky = GetSky();
-    T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr;
-    if (!stars)
-        return true;
-    // The layer reads its files, the user stars among them, the first time they are wanted:
-    // one that has not yet (the stars off since the start) reads the file as it is now.
-    stars->LoadCatalogue();
-    return stars->GetInfoRecord(UserObjectReference(Kind().kind, m_record), 0, nullptr);
+    const int32_t reference = UserObjectReference(Kind().kind, m_record);
+    if (Kind().kind == UserCatalogKind::Star) {
+        T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr;
+        if (!stars)
+            return true;
+        // The layer reads its files, the user stars among them, the first time they are wanted:
+        // one that has not yet (the stars off since the start) reads the file as it is now.
+        stars->LoadCatalogue();
+        return stars->GetInfoRecord(reference, 0, nullptr);
+    }
+    if (Kind().kind == UserCatalogKind::DeepSky) {
+        T_NonStellars* deep = sky ? sky->GetNonStellarsLayer() : nullptr;
+        if (!deep)
+            return true;
+        deep->LoadCatalogue();   // as the stars: read at the first want
+        const DeepSkyCatalogue& catalogue = deep->Catalogue();
+        // The layer finds a user object by the low 15 bits of its id.
+        for (int i = 0; i < catalogue.UserCount(); ++i)
+            if ((catalogue.User(i).id & 0x7FFF) == (reference & 0x7FFF))
+                return true;
+        return false;
+    }
+    return true;   // the other layers read the file itself whenever they want a record
 }
 
 void CUserCatalogPage::ReloadLayer()
@@ -566,14 +580,17 @@ void CUserCatalogPage::OnOK()
     RememberPage();
     const int link = m_linkList.GetCurSel();
     const int chosen = link >= 0 ? int(m_linkList.GetItemData(link)) : -1;
-    if (doc && m_objectList.GetCurSel() >= 0 && chosen >= 0 && !StarLayerHolds()) {
-        // A star added from a file after the stars were loaded has no place in the sky yet:
-        // the view would not turn to it (and a lock would hold on nothing), and its window,
-        // or its report, would show a star of nothing. The dialog stays for another choice.
-        const std::string text = "The star \"" + UserRecordName(m_record, Kind()) +
-                                 "\" was added after the stars were loaded.\n\nIt is drawn, the view turned to it "
-                                 "and its information shown once the stars are loaded again: at the next start "
-                                 "of Nimbolux 3.";
+    if (doc && m_objectList.GetCurSel() >= 0 && chosen >= 0 && !LayerHolds()) {
+        // A star or deep-sky object that came into the file after the layer read it (written
+        // there by another copy of the program, say) has no place in the sky yet: the view
+        // would not turn to it (and a lock would hold on nothing), and its window, or its
+        // report, would show an object of nothing. The dialog stays for another choice.
+        const bool star = Kind().kind == UserCatalogKind::Star;
+        const std::string text = std::string(star ? "The star \"" : "The deep sky object \"") +
+                                 UserRecordName(m_record, Kind()) + "\" was added after the " +
+                                 (star ? "stars" : "deep sky objects") +
+                                 " were loaded.\n\nIt is drawn, the view turned to it and its information shown "
+                                 "once they are loaded again: at the next start of Nimbolux 3.";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
         return;
     }

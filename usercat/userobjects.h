@@ -69,8 +69,9 @@ private:
     void AfterReplace();
     void ReloadLayer();
     // Whether the sky's layer holds the shown record (always, for the kinds other than
-    // stars): a star added from a file comes into the layer only when it next loads.
-    bool StarLayerHolds();
+    // stars and deep-sky objects, whose layers keep the file's records in memory): a
+    // record written into the file behind the layer comes in only when it next loads.
+    bool LayerHolds();
     void RememberPage();
     int RunEditor();
     bool AskReplace();

@@ -8,6 +8,7 @@
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
+#include "sky/spacecraft.h"
 #include "platform/doc_filedialog.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
@@ -494,12 +495,12 @@ TEST_F(UserObjects, TheMenuCommandMergesTheChosenFile)
     ASSERT_EQ(Boxes().size(), 2u);   // the question and the summary
 }
 
-// A star added from a file is not in the sky until the stars load again: each link says so
-// and does nothing else, the dialog staying for another choice. The view neither turns nor
+// A star written into the file behind the stars layer is not in the sky until the stars load
+// again: each link says so and does nothing else, the dialog staying for another choice. The view neither turns nor
 // locks on a star of nothing, and no window or report opens for one. Once the stars have
 // loaded it, each link works; stars not read at all yet (shown off since the start) are read
 // as the file is at the link.
-TEST_F(UserObjects, ShowInformationOfAStarAddedFromAFileWaitsForTheStarsToLoadIt)
+TEST_F(UserObjects, TheLinksOfAStarTheLayerHasNotReadWaitForTheStarsToLoadIt)
 {
     const UserKindInfo& stars = UserKindAt(3);
     static std::string chosen;
@@ -549,10 +550,16 @@ TEST_F(UserObjects, ShowInformationOfAStarAddedFromAFileWaitsForTheStarsToLoadIt
     EXPECT_NEAR(doc->m_directionLon, 0.6, 0.02);
     EXPECT_NEAR(doc->m_directionLat, -0.05, 0.02);
 
-    // Algol comes in after the stars were loaded (Mira's link showed them): the sky does not
-    // hold it yet, and no link runs.
+    // Algol comes into the file behind the layer after the stars were loaded (Mira's link
+    // showed them), written there by another copy of the program: the sky does not hold it
+    // yet, and no link runs.
     ASSERT_TRUE(GetSky()->GetStarsLayer()->LoadCatalogue());
-    addFromFile(Stored(stars, "Algol", 41, {{36, 2.1}, {76, 0.82}, {84, 0.71}}));
+    {
+        std::vector<uint8_t> bytes = ReadBytes(userFolder / "user_Stars.ctl");
+        const std::vector<uint8_t> algolRecord = Stored(stars, "Algol", 2, {{36, 2.1}, {76, 0.82}, {84, 0.71}});
+        bytes.insert(bytes.end(), algolRecord.begin(), algolRecord.end());
+        WriteBytes(userFolder / "user_Stars.ctl", bytes);
+    }
     ASSERT_EQ(ReadUserRecordNames((userFolder / "user_Stars.ctl").string(), stars),
               (std::vector<std::string>{"Mira", "Algol"}));
     const char* const names[] = {"Look at", "Lock on", "Show information", "Show report"};
@@ -597,4 +604,279 @@ TEST_F(UserObjects, ShowInformationOfAStarAddedFromAFileWaitsForTheStarsToLoadIt
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(reports, std::vector<std::string>{"Algol"});
     g_FrameServices.runVisibilityReport = savedReport;
+}
+
+namespace {
+
+// A record of the page's kind as another user's program stores it: a new record's
+// values, the name, and a place or orbit of its own (variant 0 or 1), in the file's units
+// with the id the pages give (the name's hash, or `sequence`).
+std::vector<uint8_t> ElsewhereRecord(int page, const std::string& name, int variant, int32_t sequence)
+{
+    const UserKindInfo& kind = UserKindAt(page);
+    std::vector<uint8_t> r(kMaxUserRecordSize);
+    FillNewUserRecord(kind.kind, r.data());
+    std::memcpy(r.data(), name.data(), std::min(name.size(), kind.nameSize - 1));
+    switch (kind.kind) {
+    case UserCatalogKind::Asteroid: PutF64(r.data(), 48, variant ? 2.5 : 1.0); break;
+    case UserCatalogKind::Comet: PutF64(r.data(), 56, variant ? 1.2 : 0.6); break;
+    case UserCatalogKind::Spacecraft:
+        PutF64(r.data(), 142, 2415020.5);   // valid from 1900 to 2100
+        PutF64(r.data(), 150, 2488069.5);
+        PutF64(r.data(), 158, variant ? 3000.0 : 1000.0);
+        break;
+    default: break;
+    }
+    const bool hashed = kind.idRule == UserIdRule::NameHash;
+    RecordToStoredUnits(kind.kind, r.data(), hashed ? HashObjectName(name.c_str()) : 0);
+    if (!hashed)
+        SetUserRecordId(r.data(), kind, sequence);
+    const double ra = variant ? 0.82 : 2.4, dec = variant ? 0.71 : -0.3;
+    if (kind.kind == UserCatalogKind::Star) {
+        PutF64(r.data(), 36, 3.0);
+        PutF64(r.data(), 76, ra);
+        PutF64(r.data(), 84, dec);
+    } else if (kind.kind == UserCatalogKind::DeepSky) {
+        PutF64(r.data(), 84, ra);
+        PutF64(r.data(), 92, dec);
+    }
+    r.resize(kind.recordSize);
+    return r;
+}
+
+// What a link of a user object's page did: where the view turned, the window opened and
+// the report run, and the boxes shown.
+struct LinkAnswer {
+    int32_t centreType = -1, centre = 0, directionType = -1;
+    double lon = 0, lat = 0;
+    std::string object, ra, dec;   // the information window's texts
+    std::vector<std::string> reports;
+    double reportRa = 0, reportDec = 0;
+    std::vector<std::string> boxes;
+};
+
+std::vector<ReportObjectRecord>& ReportsRun()
+{
+    static std::vector<ReportObjectRecord> reports;
+    return reports;
+}
+
+class UserObjectLinks : public UserObjects {
+protected:
+    void SetUp() override
+    {
+        UserObjects::SetUp();
+        // A frame has drawn the spacecraft layer: it then holds the settings it places a
+        // craft with (before the first such frame it can place none, a matter of the layer).
+        doc->m_display.m_spacecraftOn = 1;
+        FillScreenAndSetTime(2460000.5);
+        NXPumpMessages(10);
+        savedReport = g_FrameServices.runVisibilityReport;
+        g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) { ReportsRun().push_back(r); };
+        // The layers that keep the user's stars and deep-sky objects in memory have read them.
+        GetSky()->GetStarsLayer()->LoadCatalogue();
+        GetSky()->GetNonStellarsLayer()->LoadCatalogue();
+    }
+    void TearDown() override
+    {
+        g_FrameServices.runVisibilityReport = savedReport;
+        UserObjects::TearDown();
+    }
+    // Tools > Add Object From File with a file holding these records of the page's kind.
+    void AddFromFile(int page, const std::vector<std::vector<uint8_t>>& records)
+    {
+        static std::string chosen;
+        chosen = (base / "friend.ctl").string();
+        WriteBytes(chosen, File(int32_t(UserKindAt(page).kind), records));
+        const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+            d->m_strPath = chosen.c_str();
+            return IDOK;
+        });
+        frame->SendMessage(WM_COMMAND, 33170, 0);
+        NXSetFileDialogHook(old);
+    }
+    // Follows the link of that text on the object in that row of the page, from a view
+    // turned to the Moon.
+    LinkAnswer Follow(int page, int row, const std::string& link)
+    {
+        LinkAnswer a;
+        Boxes().clear();
+        ReportsRun().clear();
+        doc->SetCenterOn(OBJ_BODY, 9);
+        doc->SetDirectionType(DirectionType::RelativeToFrame);
+        Open(page, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+            Select(p, row);
+            for (int i = 0; i < p.m_linkList.GetCount(); ++i) {
+                CString text;
+                p.m_linkList.GetText(i, text);
+                if (link == (LPCSTR)text)
+                    p.m_linkList.SetCurSel(i);
+            }
+            Click(p, IDOK);
+        });
+        NXPumpMessages(5);
+        a.centreType = doc->m_centerOn[0];
+        a.centre = doc->m_centerOn[1];
+        a.directionType = doc->GetDirectionType();
+        a.lon = doc->m_directionLon;
+        a.lat = doc->m_directionLat;
+        if (CObjectInfoDialog* w = frame->ObjectInfoDialog()) {
+            a.object = Text(*w, 1527);
+            a.ra = Text(*w, 1019);
+            a.dec = Text(*w, 1020);
+            w->DestroyWindow();
+            NXPumpMessages(3);
+        }
+        for (const ReportObjectRecord& r : ReportsRun()) {
+            a.reports.push_back(r.m_name);
+            a.reportRa = r.m_rightAscension;
+            a.reportDec = r.m_declination;
+        }
+        a.boxes = Boxes();
+        return a;
+    }
+    // Every link of the page on the object in row `row` answers as on its twin in row
+    // `twinRow` (the same place or orbit under another name): the view turns or locks on
+    // the object itself, and its window and report show its own name and place.
+    void ExpectTheLinksAnswerAsOnTheTwin(int page, int row, int twinRow, const std::string& name)
+    {
+        const UserKindInfo& kind = UserKindAt(page);
+        uint8_t record[kMaxUserRecordSize] = {};
+        ASSERT_TRUE(FindUserRecord((userFolder / kind.fileName).string(), kind, name, record));
+        const int32_t reference = UserObjectReference(kind.kind, record);
+        std::vector<std::string> links = {"Look at", "Lock at"};
+        if (kind.kind != UserCatalogKind::Spacecraft)
+            links.insert(links.end(), {"Show information", "Show report"});
+        for (const std::string& link : links) {
+            SCOPED_TRACE(link);
+            // The object first: a layer's answer kept from before must not stand in for it.
+            const LinkAnswer own = Follow(page, row, link), twin = Follow(page, twinRow, link);
+            EXPECT_TRUE(own.boxes.empty()) << own.boxes[0];
+            if (link == "Look at" || link == "Lock at") {
+                ASSERT_EQ(twin.centreType, kind.objectType) << "the view let go of the twin";
+                EXPECT_EQ(own.centreType, kind.objectType) << "the view let go of the object";
+                EXPECT_EQ(own.centre, reference);
+                EXPECT_NEAR(own.lon, twin.lon, 1e-4);
+                EXPECT_NEAR(own.lat, twin.lat, 1e-4);
+                EXPECT_EQ(own.directionType, link == "Lock at" ? DirectionType::Locked : DirectionType::RelativeToFrame);
+            } else if (link == "Show information") {
+                EXPECT_NE(own.object.find(":" + name), std::string::npos) << own.object;
+                EXPECT_EQ(own.ra, twin.ra);
+                EXPECT_EQ(own.dec, twin.dec);
+            } else {
+                EXPECT_EQ(own.reports, std::vector<std::string>{name});
+                EXPECT_NEAR(own.reportRa, twin.reportRa, 1e-9);
+                EXPECT_NEAR(own.reportDec, twin.reportDec, 1e-9);
+            }
+        }
+    }
+    // What the next start does: the layers read the files afresh.
+    void LayersReadTheFilesAgain()
+    {
+        T_Sky* sky = GetSky();
+        sky->GetStarsLayer()->LoadUserStars();
+        sky->GetNonStellarsLayer()->LoadUserDeepSky();
+        sky->GetSpaceCraftLayer()->CloseUserFile();
+        sky->GetSpaceCraftLayer()->ForgetSelection();
+        sky->GetAsteroidsLayer()->ForgetSelection();
+        sky->GetCometsLayer()->ForgetSelection();
+    }
+
+    void (*savedReport)(FrameLink*, const ReportObjectRecord&) = nullptr;
+};
+
+}  // namespace
+
+// Tools > Add Object From File with one object of each kind: every link of its page
+// answers with the object's own record at once, as it does once the layers read the files
+// again, and as on a twin of the same values that the page itself stored.
+TEST_F(UserObjectLinks, AnObjectOfEveryKindAddedFromAFileAnswersEachLinkWithItsOwnRecord)
+{
+    const char* const kinds[] = {"asteroid", "comet", "spacecraft", "star", "deep sky"};
+    for (int page = 0; page < kUserKindCount; ++page) {
+        SCOPED_TRACE(kinds[page]);
+        const UserKindInfo& kind = UserKindAt(page);
+        WriteBytes(userFolder / kind.fileName, File(int32_t(kind.kind), {ElsewhereRecord(page, "Twin", 1, 1)}));
+        LayersReadTheFilesAgain();
+        AddFromFile(page, {ElsewhereRecord(page, "Probe", 1, 7)});
+        const std::vector<uint8_t> file = ReadBytes(userFolder / kind.fileName);
+        ASSERT_EQ(file.size(), 4 + 2 * kind.recordSize);
+        const uint8_t* probe = file.data() + 4 + kind.recordSize;
+        if (kind.kind == UserCatalogKind::Spacecraft) {
+            // The id of a spacecraft is its name's, in both places, as the page gives it.
+            EXPECT_EQ(GetI32(probe, 100), HashObjectName("Probe"));
+            EXPECT_EQ(GetI32(probe, 230), HashObjectName("Probe"));
+        } else {
+            EXPECT_EQ(GetI32(probe, kind.idOffset), GetI32(file.data() + 4, kind.idOffset) + 1);
+        }
+        {
+            SCOPED_TRACE("at once");
+            ExpectTheLinksAnswerAsOnTheTwin(page, 0, 1, "Probe");
+        }
+        LayersReadTheFilesAgain();
+        {
+            SCOPED_TRACE("the files read again");
+            ExpectTheLinksAnswerAsOnTheTwin(page, 0, 1, "Probe");
+        }
+    }
+}
+
+// A file's object that replaces one of the same name: the windows, reports and the view
+// take the new record at once, as the page shows it, never the one it replaced.
+TEST_F(UserObjectLinks, AnObjectReplacedFromAFileAnswersEachLinkWithTheNewRecord)
+{
+    const char* const kinds[] = {"asteroid", "comet", "spacecraft", "star", "deep sky"};
+    for (int page = 0; page < kUserKindCount; ++page) {
+        SCOPED_TRACE(kinds[page]);
+        const UserKindInfo& kind = UserKindAt(page);
+        // Probe at its old place, and a twin at the new one.
+        WriteBytes(userFolder / kind.fileName, File(int32_t(kind.kind), {ElsewhereRecord(page, "Probe", 0, 1),
+                                                                          ElsewhereRecord(page, "Twin", 1, 2)}));
+        LayersReadTheFilesAgain();
+        // The old Probe has been looked at, locked on and shown.
+        for (const char* link : {"Look at", "Lock at", "Show information", "Show report"})
+            Follow(page, 0, link);
+        Answers() = {IDOK, IDYES};   // the merge question, then: replace it
+        AddFromFile(page, {ElsewhereRecord(page, "Probe", 1, 9)});
+        ASSERT_EQ(Boxes().size(), 3u);
+        const char* const singular[] = {"Asteroid", "Comet", "Spacecraft", "Star", "Deep sky object"};
+        EXPECT_NE(Boxes()[2].find(std::string("1 ") + singular[page] + " replaced."), std::string::npos) << Boxes()[2];
+        ExpectTheLinksAnswerAsOnTheTwin(page, 0, 1, "Probe");
+    }
+}
+
+// A deep-sky object written into the file behind the layer (by another copy of the program)
+// is not in the sky until the layer reads the file again: its links say so, as a star's
+// do, and show no object of nothing; once read, they show its own record.
+TEST_F(UserObjectLinks, TheLinksOfADeepSkyObjectTheLayerHasNotReadSaySo)
+{
+    const UserKindInfo& deep = UserKindAt(4);
+    WriteBytes(userFolder / deep.fileName,
+               File(6, {ElsewhereRecord(4, "Twin", 1, 1), ElsewhereRecord(4, "Probe", 1, 2)}));
+    for (const char* link : {"Look at", "Lock at", "Show information", "Show report"}) {
+        SCOPED_TRACE(link);
+        const LinkAnswer a = Follow(4, 0, link);
+        EXPECT_EQ(a.centreType, OBJ_BODY) << "the view let go of the Moon";
+        EXPECT_EQ(a.directionType, DirectionType::RelativeToFrame) << "the view is locked on nothing";
+        EXPECT_EQ(a.object, "") << "a window opened for an object the sky does not hold";
+        EXPECT_TRUE(a.reports.empty()) << "a report ran for an object the sky does not hold";
+        ASSERT_EQ(a.boxes.size(), 1u);
+        EXPECT_NE(a.boxes[0].find("The deep sky object \"Probe\" was added after the deep sky objects were loaded"),
+                  std::string::npos)
+            << a.boxes[0];
+    }
+    GetSky()->GetNonStellarsLayer()->LoadUserDeepSky();
+    ExpectTheLinksAnswerAsOnTheTwin(4, 0, 1, "Probe");
+}
+
+// A spacecraft that an earlier import numbered (its id field 1, its copy still the name's
+// hash) is kept by users in their files: the links still find it by its id field.
+TEST_F(UserObjectLinks, ASpacecraftNumberedByAnEarlierImportIsStillFoundByItsId)
+{
+    std::vector<uint8_t> numbered = ElsewhereRecord(2, "Probe", 1, 0);
+    PutI32(numbered, 100, 1);
+    WriteBytes(userFolder / "user_Spacecraft.ctl", File(4, {numbered, ElsewhereRecord(2, "Twin", 1, 0)}));
+    LayersReadTheFilesAgain();
+    ExpectTheLinksAnswerAsOnTheTwin(2, 0, 1, "Probe");
+    EXPECT_EQ(Follow(2, 0, "Look at").centre, int32_t(USER_OBJECT_FLAG | 1u));
 }
