@@ -25,13 +25,13 @@ pattern="$pattern"'|(^|[^A-Za-z0-9_])avio_open2?[[:space:]]*\('
 # Lines that may stand, each for its reason:
 # - the checked open itself;
 # - the loader given the descriptor the checked open returned;
-# - opens of a folder or of a name only (O_DIRECTORY, O_PATH), which read nothing and
-#   cannot wait on a pipe;
+# - opens of a folder or of a name only (O_DIRECTORY, O_PATH), and of a new file without a
+#   name in a folder (O_TMPFILE), which read nothing and cannot wait on a pipe;
 # - the movie recorder's writer, which opens the file the recorder has just made for it
 #   with mkostemp (a new regular file) and lives in a module apart from the checked open.
 allowed='^platform/core_kernel\.cpp:[0-9]+:    const int fd = ::open\(path\.c_str\(\), flags \| O_CLOEXEC \| O_NONBLOCK, mode_t\(mode\)\);$'
 allowed="$allowed"'|^platform/modules\.cpp:[0-9]+:.*::dlopen\(\("/proc/self/fd/" \+ std::to_string\(fd\)\)'
-allowed="$allowed"'|O_DIRECTORY|O_PATH'
+allowed="$allowed"'|O_DIRECTORY|O_PATH|O_TMPFILE'
 allowed="$allowed"'|^platform/moviecodecs/aviwriter\.cpp:[0-9]+:    if \(avio_open\(&f->format->pb, path, AVIO_FLAG_WRITE\) < 0\) \{$'
 
 found=$(find . -path ./tests -prune -o -path ./bench -prune -o -path ./tools -prune -o -path '*/tool' -prune \
