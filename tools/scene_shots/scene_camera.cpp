@@ -69,6 +69,11 @@ SceneCamera::SceneCamera(const std::string& dataFolder)
     m_doc.InitNewDocument();
     const std::vector<uint8_t> defaults = BuiltInDefaultSettings();
     m_ok = services && m_doc.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok();
+    // The default settings start at the computer's clock and the home view of that moment:
+    // the camera starts at one fixed moment instead (2024 January 1.0), so that what it
+    // draws never depends on when the build runs.
+    m_doc.SetTimeValue(2460310, 0.5, 0);
+    m_doc.ReturnHome();
     // Nothing centred until a statement centres something.
     m_doc.m_centerOn[0] = OBJ_NONE;
     m_doc.m_centerOn[1] = -1;
