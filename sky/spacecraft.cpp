@@ -351,8 +351,7 @@ int16_t T_SpaceCraft::GetDescription(int32_t id, SpacecraftDescription* out)
     const int16_t segment = SegmentIndex();
     if (segment < 0)
         return 0;
-    const bool user = Block() && id < 0;
-    return (user ? ReadUser(id, out) : ReadBuiltIn(id, segment, out)) ? 1 : 0;
+    return (id < 0 ? ReadUser(id, out) : ReadBuiltIn(id, segment, out)) ? 1 : 0;
 }
 
 bool T_SpaceCraft::Hold(int32_t id)
@@ -363,7 +362,7 @@ bool T_SpaceCraft::Hold(int32_t id)
         return false;
     m_held = d;
     m_heldId = id;
-    m_user = Block() && id < 0;
+    m_user = id < 0;
     m_segment = SegmentIndex();
     m_elementsValid = SpacecraftElements(m_held, m_elements, m_mu, m_frame);
     return m_elementsValid;
@@ -452,7 +451,7 @@ int16_t T_SpaceCraft::IntegratePosition(int32_t id, int32_t jd, double dayFracti
 {
     const SpacecraftBlock* s = Block();
     const int16_t segment = SegmentIndex();
-    const bool user = s && id < 0;
+    const bool user = id < 0;
     double p[3], v[3], cp[3], cv[3];
     if (s && s->m_spacecraftPreciseOrbit) {
         IntegrationRecord* r = Record();
@@ -496,13 +495,13 @@ int16_t T_SpaceCraft::LimitTimeStep(SpacecraftBlock& s, int32_t* jd, double* day
     // The interval is that of the current segment, read again when it changed. The
     // settings given are read for it; the layer keeps the ones it draws with.
     if (id != m_heldId || (id < 0) != m_user || s.m_selectedSpacecraftIndex != m_segment) {
-        const void* kept = m_block;
-        m_block = &s.m_spacecraftOn;
+        const void* kept = m_settings;
+        m_settings = &s.m_spacecraftOn;
         SpacecraftDescription d;
         const bool read = GetDescription(id, &d) != 0;
         if (read)
             Hold(id);
-        m_block = kept;
+        m_settings = kept;
         if (!read)
             return 0;
     }
@@ -582,7 +581,7 @@ void T_SpaceCraft::PutOrbit(const double position[3], const double velocity[3], 
 
 void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block, SkyItemArray* items)
 {
-    m_block = block;
+    SetSettingsBlock(block);
     SpacecraftBlock* s = Block();
     SkyViewState* view = g_pSkyViewState;
     if (!s || !view || s->m_selectedSpacecraft.m_index == -1)
@@ -665,7 +664,7 @@ void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block,
 int16_t T_SpaceCraft::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block)
 {
     if (block)
-        m_block = block;
+        SetSettingsBlock(block);
     const SpacecraftBlock* s = Block();
     if (!item || !item->m_visible || !raster || !s)
         return 0;

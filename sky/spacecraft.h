@@ -48,7 +48,9 @@ public:
     // USER_OBJECT_FLAG) in the current segment: 1 when out was filled. 0 for a
     // segment index of -1, an id outside UO_Desc.dat, a craft without trajectory, a
     // segment that does not exist or belongs to another mission, a missing file or
-    // an unknown user id.
+    // an unknown user id. The segment is the one of the settings the layer holds (the
+    // first while it holds none); a user spacecraft is found with or without settings,
+    // so the view can turn to one before any frame has drawn the layer.
     int16_t GetDescription(int32_t id, SpacecraftDescription* out);
 
     // Heliocentric position (AU) and velocity (AU/day), equatorial J2000, at a time,
@@ -98,7 +100,9 @@ public:
 private:
     int GetName(int32_t index, char* buffer, size_t size) override;
     IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
-    SpacecraftBlock* Block() const { return const_cast<SpacecraftBlock*>(static_cast<const SpacecraftBlock*>(m_block)); }
+    // The settings the layer works with: those the scene binds to it (the document's,
+    // before every frame and every recomputation of the view) or the ones last drawn.
+    SpacecraftBlock* Block() const { return const_cast<SpacecraftBlock*>(static_cast<const SpacecraftBlock*>(m_settings)); }
     int16_t SegmentIndex() const;
     bool ReadBuiltIn(int32_t id, int16_t segment, SpacecraftDescription* out);
     bool ReadUser(int32_t id, SpacecraftDescription* out);
@@ -117,6 +121,5 @@ private:
     OrbitElements m_elements{};
     double m_mu = 0;
     Matrix3 m_frame;
-    const void* m_block = nullptr;
     std::string m_userFile;
 };
