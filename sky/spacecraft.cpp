@@ -17,6 +17,7 @@
 #include "platform/afxwin.h"
 #include "sky/colourramps.h"
 #include "sky/orbits.h"
+#include "sky/planets.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_file.h"
@@ -598,7 +599,10 @@ void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block,
     if (s->m_selectedSpacecraftOrbit)
         PutOrbit(p, v, cp, cv);
 
+    // Seen where it was when its light left it, turned by the aberration of the
+    // observer's motion, as the planets are.
     double rel[3] = {p[0] - observer[0], p[1] - observer[1], p[2] - observer[2]};
+    AberrateForObserver(rel, observer + 3);
     const double r = Length(p), delta = Length(rel);
     if (!(delta > 0.0))
         return;

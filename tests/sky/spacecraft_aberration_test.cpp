@@ -1,0 +1,191 @@
+// Where the spacecraft layer draws a user's spacecraft, against its apparent place worked
+// out with ERFA: the craft's geometric heliocentric place (the layer's own ephemeris)
+// taken back by the light time until it settles, seen from the Earth's centre, then
+// ERFA's aberration of the Earth's barycentric velocity. Each view is centred on that
+// reference place at a very high zoom (about 9 pixels per arc second), so the craft's
+// pixel tells how far from it the layer draws the craft.
+#include "sky/spacecraft.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
+#include "framework/fixedproj.h"
+#include "framework/settingsblocks.h"
+#include "sky/sky.h"
+#include "planets_view_fixture.h"
+#include "tests/support/test_folder.h"
+
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr double kArcsec = ERFA_DAS2R;
+
+struct ViewScope {
+    SkyViewState* saved = g_pSkyViewState;
+    explicit ViewScope(SkyViewState* v) { g_pSkyViewState = v; }
+    ~ViewScope() { g_pSkyViewState = saved; }
+};
+
+// A user's spacecraft on a conic in the plane of the J2000 equator, angles in radians.
+struct Craft {
+    const char* name;
+    int32_t centralBody;   // BodyIndex, 10 the Sun
+    double a, e, i, node, peri, meanAnomaly;
+};
+
+SpacecraftDescription Describe(const Craft& c, int32_t id)
+{
+    SpacecraftDescription d{};
+    std::snprintf(d.name, sizeof d.name, "%s", c.name);
+    d.id = id;
+    d.kind = c.centralBody == 10 ? kTrajectoryAboutSun : kTrajectoryAboutPlanet;
+    d.basePlane = 1;
+    d.equinoxCode = 2;
+    d.anomalyCode = 1;
+    d.angleUnit = 1;
+    d.centralBody = c.centralBody;
+    d.epochDay = 2451545;
+    d.validFrom = 2415020.5;
+    d.validTo = 2488069.5;
+    d.distance = c.a;
+    d.e = c.e;
+    d.i = c.i;
+    d.node = c.node;
+    d.peri = c.peri;
+    d.anomaly = c.meanAnomaly;
+    d.magnitudeClass = 20;
+    return d;
+}
+
+// The Earth's centre as the observer: its heliocentric state for the layer, and its
+// barycentric velocity (over the speed of light) and distance from the Sun for ERFA.
+struct Observer {
+    double state[6];
+    double velocity[3];
+    double sunDistance;
+};
+
+Observer EarthCentre(int32_t jd, double fraction)
+{
+    Observer o{};
+    PlanetEphemeris(jd, fraction, 3, 2, o.state, o.state + 3);
+    double pvh[2][3], pvb[2][3];
+    eraEpv00(jd, fraction, pvh, pvb);
+    for (int k = 0; k < 3; ++k)
+        o.velocity[k] = pvb[1][k] / ERFA_DC;
+    o.sunDistance = eraPm(o.state);
+    return o;
+}
+
+// Pixels per arc second at the middle of the view, from the view's own projection of a
+// direction 10" from its axis.
+double PixelsPerArcsec(const SkyViewState& v)
+{
+    const Matrix3 V = Matrix3FromArray(&v.m_viewMatrix[0][0]);
+    const Vector3 axis{V.m20, V.m21, V.m22}, side{V.m00, V.m01, V.m02};
+    const double a = 10 * kArcsec;
+    Vector3 d{std::cos(a) * axis.x + std::sin(a) * side.x, std::cos(a) * axis.y + std::sin(a) * side.y,
+              std::cos(a) * axis.z + std::sin(a) * side.z};
+    ProjPointD p{0, 0};
+    EXPECT_TRUE(ProjectDirection(d, V, v, p));
+    return std::hypot(p.x - v.m_screenSize[0] / 2.0, p.y - v.m_screenSize[1] / 2.0) / 10;
+}
+
+class SpacecraftAberration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = MakeTestFolder("nx_craft_aberration_");
+        ASSERT_FALSE(folder.empty());
+        layer.Init(nullptr, nullptr, nullptr);
+        std::memset(&block, 0, sizeof block);
+        block.m_spacecraftOn = 1;
+        block.m_selectedSpacecraftIndex = 0;
+        block.m_selectedSpacecraftMode = 1;
+    }
+    void TearDown() override
+    {
+        layer.CloseUserFile();
+        std::filesystem::remove_all(folder);
+    }
+    // The craft as the only record of the user's file, selected in the block; its id.
+    int32_t Select(const Craft& c)
+    {
+        const SpacecraftDescription d = Describe(c, 41);
+        const std::string path = folder + "/user_Spacecraft.ctl";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const int32_t kind = 4;
+        out.write(reinterpret_cast<const char*>(&kind), 4);
+        out.write(reinterpret_cast<const char*>(&d), sizeof d);
+        out.close();
+        layer.SetUserFile(path);
+        layer.ForgetSelection();
+        const int32_t id = int32_t(USER_OBJECT_FLAG | 41u);
+        block.m_selectedSpacecraft.SetInt32(id);
+        return id;
+    }
+    // The apparent direction (unit, J2000) of the craft from the observer.
+    void Reference(int32_t id, int32_t jd, double fraction, Observer o, double out[3])
+    {
+        double p[3], v[3], cp[3], cv[3], d[3], tau = 0;
+        for (int it = 0; it < 6; ++it) {
+            ASSERT_TRUE(layer.IntegratePosition(id, jd, fraction - tau, p, v, cp, cv));
+            for (int k = 0; k < 3; ++k)
+                d[k] = p[k] - o.state[k];
+            tau = eraPm(d) / ERFA_DC;
+        }
+        double natural[3];
+        eraPn(d, &tau, natural);
+        const double v2 = eraPdp(o.velocity, o.velocity);
+        eraAb(natural, o.velocity, o.sunDistance, std::sqrt(1 - v2), out);
+    }
+
+    std::string folder;
+    T_SpaceCraft layer;
+    SpacecraftBlock block;
+};
+
+}  // namespace
+
+TEST_F(SpacecraftAberration, ACraftIsDrawnAtItsApparentPlace)
+{
+    const struct {
+        Craft craft;
+        double jd;   // TT
+    } cases[] = {
+        {{"Beyond Mars", 10, 1.8, 0.2, 0.05, 1.0, 0.5, 2.0}, 2451545.25},
+        {{"Inside Venus", 10, 0.6, 0.05, 0.1, 4.0, 1.0, 0.3}, 2461000.75},
+        {{"Far about the Sun", 10, 9.0, 0.1, 0.3, 2.5, 2.0, 4.0}, 2440000.5},
+        // About the Earth, 1.5 million km out: light time 5 s, the aberration the Earth's.
+        {{"About the Earth", 2, 0.01, 0.0, 0.4, 0.3, 0.0, 1.0}, 2455000.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.craft.name);
+        const int32_t id = Select(c.craft);
+        const int32_t jd = int32_t(std::floor(c.jd));
+        const double fraction = c.jd - jd;
+        const Observer o = EarthCentre(jd, fraction);
+        double ref[3];
+        Reference(id, jd, fraction, o, ref);
+        SkyViewState view = ViewAt(jd, fraction, ref, 3e-4, 400, 400);
+        std::memcpy(view.m_observerState, o.state, sizeof o.state);
+        ViewScope scope(&view);
+        SkyItemArray items;
+        layer.ComputePositions(nullptr, &block.m_spacecraftOn, &items);
+        ASSERT_EQ(items.size(), 1u);
+        const SkyItem& item = items[0];
+        ASSERT_EQ(item.m_type, OBJ_SPACECRAFT);
+        const double off = std::hypot(item.m_x - 200.0, item.m_y - 200.0) / PixelsPerArcsec(view);
+        EXPECT_LT(off, 0.5) << "arc seconds from the apparent place";
+        // The place the item carries (its picks, trails, labels) is the drawn one.
+        double lon = 0, lat = 0;
+        eraC2s(ref, &lon, &lat);
+        EXPECT_LT(eraSeps(eraAnp(lon), lat, item.m_lon, item.m_lat) / kArcsec, 0.5);
+    }
+}
