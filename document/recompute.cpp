@@ -514,6 +514,8 @@ void DocumentState::AimAtCenterObject()
             if (!HelioState(type, index, jd, fr, pos, vel))
                 break;
             double v[3] = {pos[0] - obs[0], pos[1] - obs[1], pos[2] - obs[2]};
+            // As the spacecraft layer draws it: with the aberration of the observer's motion.
+            AberrateForObserver(v, obs + 3);
             anglesOf(v);
         } else {
             double v[3] = {pos[0] - obs[0], pos[1] - obs[1], pos[2] - obs[2]};
