@@ -163,20 +163,6 @@ SkyViewState ViewOn(int32_t jd, double fraction, const double dir[3], const Obse
     return v;
 }
 
-// Pixels per arc second at the middle of the view, from the view's own projection of a
-// direction 10" from its axis.
-double PixelsPerArcsec(const SkyViewState& v)
-{
-    const Matrix3 V = Matrix3FromArray(&v.m_viewMatrix[0][0]);
-    const Vector3 axis{V.m20, V.m21, V.m22}, side{V.m00, V.m01, V.m02};
-    const double a = 10 * kArcsec;
-    Vector3 d{std::cos(a) * axis.x + std::sin(a) * side.x, std::cos(a) * axis.y + std::sin(a) * side.y,
-              std::cos(a) * axis.z + std::sin(a) * side.z};
-    ProjPointD p{0, 0};
-    EXPECT_TRUE(ProjectDirection(d, V, v, p));
-    return std::hypot(p.x - v.m_screenSize[0] / 2.0, p.y - v.m_screenSize[1] / 2.0) / 10;
-}
-
 }  // namespace
 
 TEST(PlanetsAberration, BodiesAreDrawnAtTheirApparentPlaces)

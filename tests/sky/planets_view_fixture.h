@@ -1,6 +1,7 @@
 // The view of the planets tests: from the Earth's centre at a given time and direction.
 #pragma once
 #include "ephemeris/kosmil32.h"
+#include "framework/fixedproj.h"
 #include "sky/sky.h"
 
 #include <cmath>
@@ -35,4 +36,19 @@ inline SkyViewState ViewAt(int32_t jd, double fraction, const double dir[3], dou
     v.m_projectionScale = v.m_halfDiagonal / std::tan(fov / 2.0);
     v.m_pickRadius = 8;
     return v;
+}
+
+// Pixels per arc second at the middle of the view, from the view's own projection of a
+// direction 10" from its axis; not a number when that direction cannot be projected.
+inline double PixelsPerArcsec(const SkyViewState& v)
+{
+    const Matrix3 V = Matrix3FromArray(&v.m_viewMatrix[0][0]);
+    const Vector3 axis{V.m20, V.m21, V.m22}, side{V.m00, V.m01, V.m02};
+    const double a = 10 / 206264.80624709636;   // 10" in radians
+    Vector3 d{std::cos(a) * axis.x + std::sin(a) * side.x, std::cos(a) * axis.y + std::sin(a) * side.y,
+              std::cos(a) * axis.z + std::sin(a) * side.z};
+    ProjPointD p{0, 0};
+    if (!ProjectDirection(d, V, v, p))
+        return std::nan("");
+    return std::hypot(p.x - v.m_screenSize[0] / 2.0, p.y - v.m_screenSize[1] / 2.0) / 10;
 }
