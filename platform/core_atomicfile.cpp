@@ -115,13 +115,6 @@ bool TemporaryNameOf(const char* entry, const std::string& stem)
 }
 
 // Whether the open file carries the mark of an unfinished replace.
-bool CarriesUnfinishedMark(int fd)
-{
-    char value[8];
-    const ssize_t n = ::fgetxattr(fd, kUnfinishedMark, value, sizeof value);
-    return n == 1 && value[0] == '1';
-}
-
 // Puts random letters and digits in place of the kRandomLetters letters at `at`.
 void PutRandomLetters(std::string& name, size_t at)
 {
@@ -171,6 +164,28 @@ int OpenMarkedTemporary(const std::string& folder, std::string& name)
 
 }  // namespace
 
+bool NXCarriesMark(int fd, const char* mark)
+{
+    char value[8];
+    const ssize_t n = ::fgetxattr(fd, mark, value, sizeof value);
+    return n == 1 && value[0] == '1';
+}
+
+bool NXRemoveUnheldMarkedFile(const std::string& path, const char* mark)
+{
+    const int fd = NXOpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    // The name must still lead to the file that was looked at, not to one put in its place
+    // meanwhile.
+    struct stat held, there;
+    const bool removed = ::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && NXCarriesMark(fd, mark) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+                         there.st_dev == held.st_dev && there.st_ino == held.st_ino && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 void NXSetReplaceNamedTestHook(NXReplaceTestHook hook) { g_namedHook = hook; }
 
 void NXSetReplaceTestHook(NXReplaceTestHook hook) { g_testHook = hook; }
@@ -197,18 +212,9 @@ int NXRemoveReplaceLeftovers(const std::string& requested)
     int removed = 0;
     for (const std::string& name : found) {
         const std::string leftover = (folder == "/" ? "" : folder) + "/" + name;
-        // Only a regular file of this user (never a link) that carries the mark of an
-        // unfinished replace, and only when no replace holds it: a replace writing now keeps
-        // its file locked until the rename.
-        const int fd = NXOpenRegularFile(leftover, O_RDONLY | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat held, there;
-        if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && CarriesUnfinishedMark(fd) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
-            there.st_dev == held.st_dev && there.st_ino == held.st_ino && ::unlink(leftover.c_str()) == 0)
+        // A replace writing now keeps its file locked until the rename.
+        if (NXRemoveUnheldMarkedFile(leftover, kUnfinishedMark))
             ++removed;
-        ::close(fd);
     }
     return removed;
 }

@@ -31,6 +31,14 @@ int NXReplaceFileIf(const std::string& path, const void* data, size_t size, cons
 // ones do): a program ended at any moment of a replace leaves nothing a later one keeps.
 int NXRemoveReplaceLeftovers(const std::string& path);
 
+// Whether the open file carries `mark`, an extended attribute of value "1" that marks a
+// file an unfinished write of this program's holds.
+bool NXCarriesMark(int fd, const char* mark);
+// Removes a file an unfinished write left: only a regular file of this user (never a link)
+// that carries `mark` and that no one holds locked (a write going on keeps its file locked
+// until it ends), and only while its name still leads to it. True when removed.
+bool NXRemoveUnheldMarkedFile(const std::string& path, const char* mark);
+
 // For tests: called by a replace with its temporary file's path once the bytes are written
 // and flushed, just before the rename (null: nothing is called).
 using NXReplaceTestHook = void (*)(const std::string& temporary);

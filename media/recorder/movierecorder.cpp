@@ -6,6 +6,7 @@
 #include "framework/skyutil.h"
 #include "media/recorder/movieoptions.h"
 #include "panels/panelmanager.h"
+#include "platform/core_atomicfile.h"
 #include "platform/core_home.h"
 #include "platform/core_regularfile.h"
 #include "platform/doc_filedialog.h"
@@ -64,13 +65,6 @@ bool RecordingFileName(const char* entry)
         if (!std::isalnum(static_cast<unsigned char>(entry[i])))
             return false;
     return true;
-}
-
-bool CarriesRecordingMark(int fd)
-{
-    char value[8];
-    const ssize_t n = ::fgetxattr(fd, kRecordingMark, value, sizeof value);
-    return n == 1 && value[0] == '1';
 }
 
 PanelManager* Panels()
@@ -283,19 +277,10 @@ int RemoveRecordingLeftovers(const std::string& movie)
     int removed = 0;
     for (const std::string& name : found) {
         const std::string leftover = (slash == std::string::npos ? std::string() : folder) + name;
-        // Only a regular file of this user (never a link) with a recording's mark, and only
-        // when no recording holds it: a recording that runs, in this program or another,
-        // keeps its file locked until it ends. The name must still lead to the file that
-        // was looked at, not to one put in its place meanwhile.
-        const int fd = NXOpenRegularFile(leftover, O_RDONLY | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat held, there;
-        if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && CarriesRecordingMark(fd) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
-            there.st_dev == held.st_dev && there.st_ino == held.st_ino && ::unlink(leftover.c_str()) == 0)
+        // A recording that runs, in this program or another, keeps its file locked until
+        // it ends.
+        if (NXRemoveUnheldMarkedFile(leftover, kRecordingMark))
             ++removed;
-        ::close(fd);
     }
     return removed;
 }
