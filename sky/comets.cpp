@@ -445,6 +445,45 @@ struct T_Comets::Candidate {
     bool catalogue;
 };
 
+namespace {
+
+// The mode an item is drawn in: the selected comet's own, or that of every comet.
+int ItemMode(const SkyItem& item, const CometsBlock& s)
+{
+    const bool isSelected = s.m_showSelectedComet && s.m_selectedComet.GetId() == item.m_index;
+    return isSelected ? s.m_selectedCometMode : s.m_cometDisplayMode;
+}
+
+// Whether DrawItem draws anything for an item seen in the view.
+bool ItemShows(const SkyItem& item, int mode, const SkyViewState& view)
+{
+    if (mode == kIcon)
+        return true;
+    if (mode == kArea)
+        return item.m_radius >= 4.0f;  // a smaller nucleus is not drawn
+    if (mode != kImage)
+        return false;
+    // The pictures (or, when they are too small, the sprite) where the tail or the coma
+    // is large enough against the field; elsewhere the sprite while the comet is not
+    // fainter than the limit.
+    const double cl = std::cos(double(item.m_lat));
+    const double delta = item.m_distance;
+    const double v[3] = {delta * cl * std::cos(double(item.m_lon)), delta * cl * std::sin(double(item.m_lon)),
+                         delta * std::sin(double(item.m_lat))};
+    const double* o = view.m_observerState;
+    const double sun[3] = {-v[0] - o[0], -v[1] - o[1], -v[2] - o[2]};
+    const double r = Length(sun);
+    const double L = CometTailLength(r, item.m_index == kGreatCometSet);
+    const double fov = view.m_fieldOfView;
+    // The drawn radius in pixels against a hundredth of the field as an angle.
+    const double pixelsPerRadian = fov > 0.0 ? view.m_halfScreenDiagonal / (fov * 0.5) : 0.0;
+    if (r > 0.0 && (L / delta > 0.01 * fov || item.m_radius > 0.01 * fov * pixelsPerRadian))
+        return true;
+    return (int(g_LimitingMagnitudeCode) - 20) * 0.1 > item.m_magnitude;
+}
+
+}  // namespace
+
 void T_Comets::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
 {
     const double* observer = f.view.m_observerState;
@@ -493,7 +532,9 @@ void T_Comets::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
         items->push_back(std::move(item));
         return;
     }
-    if (c.labelWanted && m_space) {
+    // A comet that will draw nothing takes no label: its label would stand on empty sky,
+    // or push out the label of a star or a deep-sky object there for nothing.
+    if (c.labelWanted && m_space && ItemShows(item, ItemMode(item, f.s), f.view)) {
         const void* savedSource = m_space->labelSource;
         const int32_t savedCount = m_space->labelSourceCount;
         const int labelKind = c.catalogue ? f.s.m_cometLabels % 10 + 10 : 10;
@@ -688,12 +729,13 @@ int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
     if (!item || !item->m_visible || !raster || !view)
         return 0;
     const bool isSelected = s.m_showSelectedComet && s.m_selectedComet.GetId() == item->m_index;
-    const int mode = isSelected ? s.m_selectedCometMode : s.m_cometDisplayMode;
+    const int mode = ItemMode(*item, s);
     COLORREF colour = isSelected ? (s.m_cometPreciseOrbit ? RGB(255, 0, 0) : RGB(0, 0, 255)) : RGB(153, 255, 255);
     const int x = int(std::clamp(item->m_x, -2.0e9, 2.0e9));
     const int y = int(std::clamp(item->m_y, -2.0e9, 2.0e9));
     double hit = item->m_radius;
-    int16_t drew = 1;
+    // Whether anything is drawn is decided as the label was (Queue).
+    const int16_t drew = ItemShows(*item, mode, *view) ? 1 : 0;
     if (mode == kIcon) {
         if (raster->pixels && g_ASSprite.FrameCount() > 1) {
             SetSpriteColour(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -703,14 +745,13 @@ int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
         }
         hit = 4.0;
     } else if (mode == kArea) {
-        if (item->m_radius >= 4.0) {
+        if (drew) {
             if (!DrawSmallBodyModelItem(dc, *item, *raster))
                 FillRasterDisc(*raster, x, y, item->m_radius, RGB(200, 200, 200));
         } else {
-            hit = 4.0;
-            drew = 0;  // the nucleus too small to show
+            hit = 4.0;  // the nucleus too small to show
         }
-    } else if (mode == kImage) {
+    } else if (mode == kImage && drew) {
         // From the comet towards the Sun: s = -(observer to comet) - observer.
         const double cl = std::cos(double(item->m_lat));
         const double delta = item->m_distance;
@@ -721,23 +762,14 @@ int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
         const double r = Length(sun);
         const double L = CometTailLength(r, item->m_index == kGreatCometSet);
         const double fov = view->m_fieldOfView;
-        // The drawn radius in pixels against a hundredth of the field as an angle.
         const double pixelsPerRadian = fov > 0.0 ? view->m_halfScreenDiagonal / (fov * 0.5) : 0.0;
-        if (r > 0.0 && (L / delta > 0.01 * fov || item->m_radius > 0.01 * fov * pixelsPerRadian)) {
-            if (DrawPictures(dc, *item, *raster, *view, sun, r, L)) {
-                hit = item->m_radius;
-            } else {
-                drew = DrawCometSprite(*raster, x, y, item->m_magnitude);
-                hit = 4.0;
-            }
-        } else if ((int(g_LimitingMagnitudeCode) - 20) * 0.1 > item->m_magnitude) {
-            drew = DrawCometSprite(*raster, x, y, item->m_magnitude);
-            hit = 4.0;
+        if (r > 0.0 && (L / delta > 0.01 * fov || item->m_radius > 0.01 * fov * pixelsPerRadian) &&
+            DrawPictures(dc, *item, *raster, *view, sun, r, L)) {
+            hit = item->m_radius;
         } else {
-            drew = 0;
+            DrawCometSprite(*raster, x, y, item->m_magnitude);
+            hit = 4.0;
         }
-    } else {
-        drew = 0;
     }
     const double cx = raster->width / 2, cy = raster->height / 2;
     const double dx = item->m_x - cx, dy = item->m_y - cy, h = std::max(hit, 4.0);

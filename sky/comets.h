@@ -90,7 +90,8 @@ public:
     int16_t LimitTimeStep(const CometsBlock& s, int32_t* jd, double* dayFraction, double* timeStep,
                           int16_t* activity);
 
-    // The frame step: one item per comet seen (type 3), labels, no drawing.
+    // The frame step: one item per comet seen (type 3), labels, no drawing. A comet that
+    // DrawItem will draw nothing for takes no label, and so pushes out no other label.
     void Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray* items);
     // Draws a queued item: icon, disc, or in image mode the coma and a tail away from
     // the Sun; 0 when nothing was drawn (off the view, too faint in image mode, a nucleus

@@ -1,0 +1,193 @@
+// A comet's label and the labels of the stars around it. The comet layer places its
+// labels before the bodies are drawn, and a comet label outranks a star's: where the
+// stars' labels fill every place around the comet, the comet's label pushes one of them
+// out. That is right for a comet that is drawn; one that draws nothing (too faint, a
+// nucleus too small) must leave the stars' labels as they are.
+#include "framework/displaysettings.h"
+#include "framework/fw.h"
+#include "framework/raster.h"
+#include "framework/searchspace.h"
+#include "sky/colourramps.h"
+#include "sky/comets.h"
+#include "sky/skyframe.h"
+#include "sky/smallbody_file.h"
+#include "tests/sky/planets_view_fixture.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_folder;
+const char* InFolder(const char* virtualPath)
+{
+    static std::string path;
+    std::string v = virtualPath;
+    const size_t colon = v.rfind(':');
+    path = g_folder + "/" + (colon == std::string::npos ? v : v.substr(colon + 1));
+    return path.c_str();
+}
+
+// Six pixels a character, ten high: no window to measure in.
+class FixedMeasurer : public LabelMeasurer {
+public:
+    void MeasureText(const char* text, CFont*, int& width, int& height) override
+    {
+        width = 6 * int(std::strlen(text));
+        height = 10;
+    }
+};
+
+void Write(const std::string& name, const uint8_t* bytes, size_t size)
+{
+    std::ofstream(g_folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+}
+
+constexpr int32_t kDay = 2461059;  // 2026 January 18
+constexpr int kWidth = 400, kHeight = 300;
+
+// One comet of one element set, in an orbit of 3 AU, of the given magnitude class.
+SmallBodyElementRecord CometRecord(uint8_t magnitudeClass)
+{
+    SmallBodyElements el{};
+    el.q = 2.7;
+    el.e = 0.1;
+    el.i = 0.2;
+    el.node = 1.0;
+    el.peri = 0.5;
+    el.m0 = 2.0;
+    el.epochDay = kDay;
+    SmallBodyElementRecord r = ElementRecordFromElements(el);
+    r.group = kCometElliptic;
+    r.magnitudeClass = magnitudeClass;
+    return r;
+}
+
+void WriteCatalogue(const SmallBodyElementRecord& rec)
+{
+    uint8_t bytes[kCometDescriptionSize];
+    EncodeSmallBodyRecord(rec, bytes);
+    Write("COM_SPH.DAT", bytes, kSmallBodyRecordSize);
+    CometNameEntry entry{};
+    std::strcpy(entry.name, "C/2004 X6");
+    EncodeCometNameEntry(entry, bytes);
+    Write("FCOMNAM.IDX", bytes, kCometNameEntrySize);
+    char designation[kCometDesignationSize] = "C/2004 X6";
+    Write("COM_DIDX.DAT", reinterpret_cast<const uint8_t*>(designation), sizeof designation);
+    CometDescription d{};
+    std::strcpy(d.name, "C/2004 X6");
+    EncodeCometDescription(d, bytes);
+    Write("COM_DESC.DAT", bytes, kCometDescriptionSize);
+}
+
+int Family(const LabelMap& labels, int family)
+{
+    int n = 0;
+    for (const auto& [number, label] : labels)
+        n += label.family == family ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(CometLabels, OnlyADrawnCometTakesALabelAmongTheStars)
+{
+    g_folder = MakeTestFolder("nx_comet_labels_");
+    ASSERT_FALSE(g_folder.empty());
+    FW_SetMediaResolver(InFolder);
+    const uint8_t savedLimit = g_LimitingMagnitudeCode;
+    g_LimitingMagnitudeCode = 80;  // magnitude 6
+
+    const int kIcon = int(SmallBodyDisplayMode::Icon), kArea = int(SmallBodyDisplayMode::Area),
+              kImage = int(SmallBodyDisplayMode::Image);
+    const struct Case {
+        const char* what;
+        int mode;
+        uint8_t magnitudeClass;  // H x 10 + 20
+        bool drawn;
+    } cases[] = {
+        {"too faint for its sprite", kImage, 220, false},  // H 20: far beyond magnitude 6
+        {"a nucleus too small to show", kArea, 60, false},
+        {"bright enough for its sprite", kImage, 20, true},  // H 0
+        {"an icon", kIcon, 220, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallBodyElementRecord rec = CometRecord(c.magnitudeClass);
+        WriteCatalogue(rec);
+
+        // Looking at the comet from the Earth.
+        double p[3], v[3], sun[3], sv[3];
+        PositionFromFastElements(kDay, 0.5, rec, p, v);
+        PlanetEphemeris(kDay, 0.5, 11, 2, sun, sv);
+        const double dir[3] = {p[0] + sun[0], p[1] + sun[1], p[2] + sun[2]};
+        SkyViewState view = ViewAt(kDay, 0.5, dir, 10.0 * 3.14159265358979 / 180.0, kWidth, kHeight);
+        SkyFrameScope scope(&view);
+
+        LabelMap labels;
+        FixedMeasurer measurer;
+        SearchSpace space;
+        SearchSpaceSetup(space, kWidth, kHeight, 100, 75);
+        space.labels = &labels;
+        space.measurer = &measurer;
+
+        DisplaySettings s;
+        std::memset(&s, 0, sizeof s);
+        s.m_cometsOn = 1;
+        s.m_cometDisplayMode = int16_t(c.mode);
+        s.m_cometLabels = 10;  // names shown
+        s.m_cometPerihelionRange[1] = 100.0f;
+        s.m_cometPeriodRange[1] = 1000.0f;
+        s.m_cometLabelPerihelion = 50.0f;
+        s.m_cometKinds[0] = 1;
+        const CometsBlock& block = *SettingsBlockView<CometsBlock>(&s.m_cometsOn);
+
+        T_Comets comets;
+        comets.Init(nullptr, &space, nullptr);
+        SkyItemArray items;
+        comets.Draw(nullptr, block, &items);  // no labels yet: where the comet stands
+        ASSERT_EQ(items.size(), 1u);
+        ASSERT_EQ(items[0].m_visible, 1);
+        const int x = int(items[0].m_x), y = int(items[0].m_y);
+        ASSERT_NEAR(x, kWidth / 2, 20);
+        ASSERT_NEAR(y, kHeight / 2, 20);
+
+        // The stars' labels fill every place around the comet.
+        labels.clear();
+        SearchSpaceClear(space);
+        items.clear();
+        int stars = 0;
+        uint32_t number = 0;
+        while (stars < 20 && PlaceLabel(space, 15, 35, x, y, 2, number))
+            ++stars;
+        ASSERT_GE(stars, 4);
+        ASSERT_LT(stars, 20);
+
+        comets.Draw(nullptr, block, &items);
+        ASSERT_EQ(items.size(), 1u);
+        SkyItem& item = items[0];
+        RasterBuffer raster(kWidth, kHeight, PixelFormat::Rgb565);
+        const RasterInfo info = raster.Info();
+        EXPECT_EQ(comets.DrawItem(nullptr, &item, &info, block) != 0, c.drawn);
+        if (c.drawn) {
+            // The comet's label outranks a star's.
+            EXPECT_NE(item.m_label, 0);
+            EXPECT_EQ(Family(labels, 3), 1);
+            EXPECT_EQ(Family(labels, 2), stars - 1);
+        } else {
+            EXPECT_EQ(item.m_label, 0);
+            EXPECT_EQ(Family(labels, 3), 0) << "no label stands for a comet that is not drawn";
+            EXPECT_EQ(Family(labels, 2), stars) << "every star keeps its label";
+        }
+    }
+
+    g_LimitingMagnitudeCode = savedLimit;
+    FW_SetMediaResolver(nullptr);
+    std::filesystem::remove_all(g_folder);
+}
