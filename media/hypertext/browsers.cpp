@@ -392,11 +392,12 @@ LRESULT CHypertextWindows::BeforeNavigate(NavigateRequest* request)
             return 1;
         }
         // Any other scheme: a page. Its folder's content page gives the Content button
-        // its target.
-        const std::string lower = Lower(copy);
-        const size_t at = lower.find("content.htm");
+        // its target. The folder keeps the link's own spelling: in other capitals it may
+        // name another folder (a data tree may hold "MEDIA" beside an unrelated "media").
+        // The page's name is looked up whatever its capitals when it is shown, as a link's.
+        const size_t at = FindNoCase(copy, "content.htm", 0);
         if (at != std::string::npos && at > 0 && browser)
-            browser->SetHomePage((lower.substr(0, at) + "ctn.htm").c_str());
+            browser->SetHomePage((copy.substr(0, at) + "ctn.htm").c_str());
     }
     if (PageSequence* seq = GetBrowserPageSequence(browser)) {
         seq->SetCurrentFromPath(url.c_str());

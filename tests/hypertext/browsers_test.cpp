@@ -385,7 +385,7 @@ TEST_F(Browsers, LinkSchemesAreHandledBeforeAPageShows)
     // Pages pass; a content page gives the Content button its folder's list.
     EXPECT_EQ(Report(manual, "file:///Books/Record_Breakers/CONTENT.HTM#top", cancel), 1);
     EXPECT_EQ(cancel, 0);
-    EXPECT_STREQ(manual->GetHomePage(), "file:///books/record_breakers/ctn.htm");
+    EXPECT_STREQ(manual->GetHomePage(), "file:///Books/Record_Breakers/ctn.htm");
     EXPECT_EQ(Report(manual, "http://example.org/content.htm", cancel), 1);
     EXPECT_EQ(cancel, 0);
     EXPECT_STREQ(manual->GetHomePage(), "http://example.org/ctn.htm");
