@@ -263,6 +263,28 @@ struct T_Asteroids::Candidate {
     bool catalogue;
 };
 
+namespace {
+
+// The mode an item is drawn in: the selected asteroid's own, or that of every asteroid.
+int ItemMode(const SkyItem& item, const AsteroidsBlock& s)
+{
+    const bool isSelected = s.m_showSelectedAsteroid && s.m_selectedAsteroid.GetId() == item.m_index;
+    return isSelected ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+}
+
+// Whether DrawItem draws anything for an item seen in the view: an icon, a sprite or a
+// disc in image mode, a disc in area mode only from a radius of 3 pixels.
+bool ItemShows(const SkyItem& item, int mode)
+{
+    if (mode == kIcon || mode == kImage)
+        return true;
+    if (mode == kArea)
+        return item.m_radius >= 3.0f;  // a smaller disc is not drawn
+    return false;
+}
+
+}  // namespace
+
 void T_Asteroids::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
 {
     const double* observer = f.view.m_observerState;
@@ -322,7 +344,9 @@ void T_Asteroids::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
     }
     const AsteroidNameRecord* name = c.catalogue ? (size_t(c.index) < m_names.size() ? &m_names[size_t(c.index)] : nullptr)
                                                  : &m_userName;
-    if (c.labelWanted && m_space) {
+    // An asteroid that will draw nothing takes no label: its label would stand on empty
+    // sky, or push out the label of a star or a deep-sky object there for nothing.
+    if (c.labelWanted && m_space && ItemShows(item, ItemMode(item, f.s))) {
         uint32_t number = 0;
         const void* savedSource = m_space->labelSource;
         const int32_t savedCount = m_space->labelSourceCount;
@@ -436,7 +460,7 @@ int16_t T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, 
     if (!item || !item->m_visible || !raster)
         return 0;
     const bool isSelected = s.m_showSelectedAsteroid && s.m_selectedAsteroid.GetId() == item->m_index;
-    const int mode = isSelected ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+    const int mode = ItemMode(*item, s);
     int red = 153, green = 255, blue = 255;
     if (isSelected) {
         if (s.m_asteroidPreciseOrbit)
@@ -447,7 +471,8 @@ int16_t T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, 
     const int x = int(std::clamp(item->m_x + 0.00001, -2.0e9, 2.0e9));
     const int y = int(std::clamp(item->m_y + 0.00001, -2.0e9, 2.0e9));
     double hit = item->m_radius;
-    int16_t drew = 1;
+    // Whether anything is drawn is decided as the label was (Queue).
+    const int16_t drew = ItemShows(*item, mode) ? 1 : 0;
     const bool canSprite = raster->pixels != nullptr;
     auto disc = [&](double radius) {
         FillRasterDisc(*raster, x, y, std::max(radius, 0.5), RGB(red == 153 ? 178 : red, green == 255 ? 178 : green,
@@ -462,9 +487,7 @@ int16_t T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, 
         }
         hit = 4.0;
     } else if (mode == kArea) {
-        if (item->m_radius < 3.0)
-            drew = 0;  // too small to show its disc
-        else if (!DrawSmallBodyModelItem(dc, *item, *raster))
+        if (drew && !DrawSmallBodyModelItem(dc, *item, *raster))  // a smaller disc is not shown
             disc(item->m_radius);
         hit = 4.0;
     } else if (mode == kImage) {
@@ -484,8 +507,6 @@ int16_t T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, 
             }
             hit = 4.0;
         }
-    } else {
-        drew = 0;
     }
     if (view) {
         const double cx = raster->width / 2, cy = raster->height / 2;

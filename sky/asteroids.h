@@ -60,7 +60,8 @@ public:
     void LimitTimeStep(const AsteroidsBlock& s, double* timeStep) const;
 
     // The frame step: queues one item per asteroid seen, places labels and puts the
-    // selected asteroid's orbit into the orbit map. Draws nothing itself.
+    // selected asteroid's orbit into the orbit map. Draws nothing itself. An asteroid
+    // that DrawItem will draw nothing for takes no label, and so pushes out no other label.
     void Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyItemArray* items);
     // Draws one queued item as an icon, a sprite or a disc; sets the view's centre
     // object when the item lies at the centre of the picture. 0 when nothing was drawn

@@ -11,6 +11,7 @@
 #include "sky/comets.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_file.h"
+#include "tests/sky/label_crowd_fixture.h"
 #include "tests/sky/planets_view_fixture.h"
 #include "tests/support/test_folder.h"
 
@@ -23,34 +24,7 @@
 
 namespace {
 
-std::string g_folder;
-const char* InFolder(const char* virtualPath)
-{
-    static std::string path;
-    std::string v = virtualPath;
-    const size_t colon = v.rfind(':');
-    path = g_folder + "/" + (colon == std::string::npos ? v : v.substr(colon + 1));
-    return path.c_str();
-}
-
-// Six pixels a character, ten high: no window to measure in.
-class FixedMeasurer : public LabelMeasurer {
-public:
-    void MeasureText(const char* text, CFont*, int& width, int& height) override
-    {
-        width = 6 * int(std::strlen(text));
-        height = 10;
-    }
-};
-
-void Write(const std::string& name, const uint8_t* bytes, size_t size)
-{
-    std::ofstream(g_folder + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
-}
-
-constexpr int32_t kDay = 2461059;  // 2026 January 18
-constexpr int kWidth = 400, kHeight = 300;
+using namespace label_crowd;
 
 // One comet of one element set, in an orbit of 3 AU, of the given magnitude class.
 SmallBodyElementRecord CometRecord(uint8_t magnitudeClass)
@@ -84,14 +58,6 @@ void WriteCatalogue(const SmallBodyElementRecord& rec)
     std::strcpy(d.name, "C/2004 X6");
     EncodeCometDescription(d, bytes);
     Write("COM_DESC.DAT", bytes, kCometDescriptionSize);
-}
-
-int Family(const LabelMap& labels, int family)
-{
-    int n = 0;
-    for (const auto& [number, label] : labels)
-        n += label.family == family ? 1 : 0;
-    return n;
 }
 
 }  // namespace
@@ -159,13 +125,8 @@ TEST(CometLabels, OnlyADrawnCometTakesALabelAmongTheStars)
         ASSERT_NEAR(y, kHeight / 2, 20);
 
         // The stars' labels fill every place around the comet.
-        labels.clear();
-        SearchSpaceClear(space);
         items.clear();
-        int stars = 0;
-        uint32_t number = 0;
-        while (stars < 20 && PlaceLabel(space, 15, 35, x, y, 2, number))
-            ++stars;
+        const int stars = CrowdWithStarLabels(space, labels, x, y);
         ASSERT_GE(stars, 4);
         ASSERT_LT(stars, 20);
 

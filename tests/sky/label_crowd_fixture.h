@@ -1,0 +1,67 @@
+// The fixture of the small-body label tests: catalogue files written to a folder of the
+// test's own, labels measured without a window, and a crowd of star labels round the
+// place where a small body stands, so that a label of the body must push one of them out.
+#pragma once
+#include "framework/fw.h"
+#include "framework/searchspace.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace label_crowd {
+
+// The folder the catalogue files are written to; every "FOLDER:NAME" is read from there.
+inline std::string g_folder;
+inline const char* InFolder(const char* virtualPath)
+{
+    static std::string path;
+    std::string v = virtualPath;
+    const size_t colon = v.rfind(':');
+    path = g_folder + "/" + (colon == std::string::npos ? v : v.substr(colon + 1));
+    return path.c_str();
+}
+
+// Six pixels a character, ten high: no window to measure in.
+class FixedMeasurer : public LabelMeasurer {
+public:
+    void MeasureText(const char* text, CFont*, int& width, int& height) override
+    {
+        width = 6 * int(std::strlen(text));
+        height = 10;
+    }
+};
+
+inline void Write(const std::string& name, const uint8_t* bytes, size_t size)
+{
+    std::ofstream(g_folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+}
+
+constexpr int32_t kDay = 2461059;  // 2026 January 18
+constexpr int kWidth = 400, kHeight = 300;
+
+// How many labels of the family stand.
+inline int Family(const LabelMap& labels, int family)
+{
+    int n = 0;
+    for (const auto& [number, label] : labels)
+        n += label.family == family ? 1 : 0;
+    return n;
+}
+
+// Clears the labels and fills the places round (x, y) with star labels, up to 20; how
+// many stood.
+inline int CrowdWithStarLabels(SearchSpace& space, LabelMap& labels, int x, int y)
+{
+    labels.clear();
+    SearchSpaceClear(space);
+    int stars = 0;
+    uint32_t number = 0;
+    while (stars < 20 && PlaceLabel(space, 15, 35, x, y, 2, number))
+        ++stars;
+    return stars;
+}
+
+}  // namespace label_crowd
