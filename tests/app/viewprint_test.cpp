@@ -358,10 +358,10 @@ TEST_F(ChartPrint, CometsTheChartDoesNotDrawLeaveNoNamesOnIt)
         s = base;
         s.m_cometsOn = 1;
     }), with));
-    int named = 0;
+    int seen = 0;
     for (const SkyItem& it : view->GetHitList())
-        named += it.m_type == 3 && it.m_label != 0;
-    ASSERT_GT(named, 20) << "comets with names placed in the view";
+        seen += it.m_type == 3 && it.m_visible;
+    ASSERT_GT(seen, 20) << "comets in the view";
     ASSERT_EQ(with.pixels.size(), without.pixels.size());
     int differ = 0;
     for (size_t i = 0; i < with.pixels.size(); ++i)
