@@ -231,7 +231,8 @@ TEST_F(CoreProfile, ABatchsSaveThatFailsIsKeptForTheProgramToSay)
 {
     const std::string folder = dir.path + "/nimbolux", file = folder + "/TOLVAR.INI";
     dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nHome=1\r\n");
-    ASSERT_TRUE(NXTakeUnsavedProfiles().empty());
+    // What earlier cases of this program left unsaved is not this case's.
+    NXTakeUnsavedProfiles();
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     const int result = AsAUserWhoCannotReadEveryFile([&] {
         EXPECT_FALSE(WritePrivateProfileString("Nimbolux 3", "Home", "2", "TOLVAR.INI"));
