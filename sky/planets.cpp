@@ -771,9 +771,14 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
     }
     const double cx = raster->width / 2, cy = raster->height / 2;
     const double reach = std::max(r, 4.0);
-    if ((item->m_x - cx) * (item->m_x - cx) + (item->m_y - cy) * (item->m_y - cy) <= reach * reach) {
+    const double d2 = (item->m_x - cx) * (item->m_x - cx) + (item->m_y - cy) * (item->m_y - cy);
+    // Several bodies may lie within reach of the centre (a planet and its moons): the one
+    // nearest the centre is the object under it, whatever order they are drawn in.
+    const bool bodyRecorded = view->m_frameObjectRef[0] == OBJ_BODY && view->m_frameObjectRef[1] != -1;
+    if (d2 <= reach * reach && (!bodyRecorded || d2 < m_frameBodyDistance2)) {
         view->m_frameObjectRef[0] = 6;
         view->m_frameObjectRef[1] = b;
+        m_frameBodyDistance2 = d2;
     }
     return drew;
 }

@@ -174,6 +174,9 @@ public:
     FWHandle m_infoBlock = nullptr;
     const void* m_block = nullptr;  // the planets block of the frame
     void* m_shadowStore[2];          // {shadow table, shadow map} handed to the renderer
+    // The squared pixel distance from the window centre of the body this layer last made
+    // the frame's object: a body further out (a moon beside its planet) does not replace it.
+    double m_frameBodyDistance2 = 0;
     SearchSpace* m_searchSpace = nullptr;
     OrbitMap* m_orbitMap = nullptr;
     void* m_sceneStore = nullptr;
