@@ -311,6 +311,7 @@ void DocumentState::SetPositionOwner(int32_t type, int32_t index, int16_t flag)
     m_view.m_ownerRef[0] = type;
     m_view.m_ownerRef[1] = index;
     m_ownerChanged = flag;
+    m_observerMoved = 1;
     if (type == OBJ_BODY && g_SceneHooks.setMarkersBody)
         g_SceneHooks.setMarkersBody(index);
 }
@@ -320,6 +321,7 @@ void DocumentState::SetPositionType(int32_t type, int)
     Record("SET POSITION TYPE\t%d;", Diff(type, m_positionType));
     if (type != m_positionType) {
         m_positionTypeChanged = 1;
+        m_observerMoved = 1;
         m_positionType = type;
     }
     m_positionCoordSys = type <= PositionType::TrackSurface ? PositionCoordSys::Surface
@@ -418,6 +420,7 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
     Record("SET POSITION VALUE\t%s %s %s;", RecordedReal(lon - m_positionValue[0]).c_str(),
            RecordedReal(lat - m_positionValue[1]).c_str(), RecordedReal(distance - m_positionValue[2]).c_str());
     m_timeChanged = 1;
+    m_observerMoved = 1;
     m_positionValue[0] = m_view.m_surfacePosition[0] = lon;
     m_positionValue[1] = m_view.m_surfacePosition[1] = lat;
     m_positionValue[2] = m_view.m_surfacePosition[2] = distance;

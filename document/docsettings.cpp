@@ -130,7 +130,7 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
 
     m_view.m_frameObjectRef[0] = 0;
     m_view.m_frameObjectRef[1] = -1;
-    m_timeChanged = m_ownerChanged = m_positionTypeChanged = m_directionChanged = 1;
+    m_timeChanged = m_ownerChanged = m_positionTypeChanged = m_directionChanged = m_observerMoved = 1;
     m_centerOnChanged = (m_centerOn[0] != OBJ_NONE && m_centerOn[1] != -1) ? 1 : 0;
     m_recomputeAim = (m_positionType == PositionType::TrackSurface || m_positionType == PositionType::TrackBody ||
                       (m_positionType == PositionType::Heliocentric && m_directionType != DirectionType::Locked)) ? 1 : 0;

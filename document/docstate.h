@@ -108,6 +108,10 @@ struct DocumentState : ViewingState {
     int16_t m_directionChanged = 1;
     int32_t m_centerOn[2] = {OBJ_BODY, 9};       // the Moon
     int16_t m_timeChanged = 1;
+    // The observer was placed anew (its body, its kind of place or the place itself) since the
+    // last recompute: the view is then levelled in whole degrees, as after a new time alone it
+    // keeps its own roll.
+    int16_t m_observerMoved = 1;
     double m_positionValue[3] = {};
     int16_t m_distanceUnit = 0;
     double m_distanceStep = kDistanceStepDefault;

@@ -12,6 +12,7 @@
 #include "platform/afx.h"
 #include "sky/kepler.h"
 #include "sky/planets.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -167,6 +168,22 @@ void DocumentState::SetupProjection(SkyViewState& s, int clientCx, int clientCy)
 
 int DocumentState::RecomputeState()
 {
+    // A new time re-levels the view in its reference plane (below). The roll it keeps
+    // against the plane is the view's own, measured here, before the frames move on, in
+    // the frames the view was built in: rounded to the whole degrees the panels show, a
+    // time step would turn the view by up to half a degree, and its undo would not turn it
+    // back. With the roll locked the stored whole degrees stand, as on every refresh, and
+    // so they do when the observer was placed anew (Return Home, a new place or body).
+    double rollAgainstPlane = m_rollAngleDeg * (kPi / 180);
+    if (m_timeChanged && !m_observerMoved && !m_rollLock) {
+        double fa[3][3];
+        RollPlaneFrame(std::clamp<int32_t>(m_rollRefPlane, BasePlane::Horizon, BasePlane::Galactic), fa);
+        const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(ToM(fa)));
+        double y, p, r;
+        Matrix3ToAngles(e, y, p, r);
+        if (std::isfinite(r))
+            rollAgainstPlane = r;
+    }
     if (m_pSky) {
         if (g_SceneHooks.bindSettings)
             g_SceneHooks.bindSettings(m_display);
@@ -214,13 +231,13 @@ int DocumentState::RecomputeState()
         FromM(Matrix3FromAngles(m_directionLon, m_directionLat, m_rollAngle), m_view.m_directionMatrix);
     } else {
         // Re-level the view in its reference plane for the new frames, keep the roll
-        // degrees against it. The full roll is kept so that later refreshes without a
-        // time change show the same view.
+        // against it. The full roll is kept so that later refreshes without a time change
+        // show the same view.
         FromM(Matrix3FromAngles(m_directionLon, m_directionLat, m_rollAngle), m_view.m_directionMatrix);
         m_suppressRollRecord = 1;  // the plane does not change: nothing to record
         SetRollRefPlane(m_rollRefPlane);
         m_suppressRollRecord = 0;
-        const double roll = m_rollAngle + m_rollAngleDeg * (kPi / 180);
+        const double roll = m_rollAngle + rollAgainstPlane;
         FromM(Matrix3FromAngles(m_directionLon, m_directionLat, roll), m_view.m_directionMatrix);
         m_rollAngle = roll;
     }
@@ -229,6 +246,7 @@ int DocumentState::RecomputeState()
     m_positionTypeChanged = 0;
     m_centerOnChanged = 0;
     m_timeChanged = 0;
+    m_observerMoved = 0;
     return 0;
 }
 

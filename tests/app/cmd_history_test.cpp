@@ -1,5 +1,6 @@
 // Undo, redo, the capacity of the history, display-settings groups and recent lists.
 #include "cmd_fixture.h"
+#include "framework/vecmath.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cctype>
@@ -359,6 +360,91 @@ TEST(CommandHistory, UndoAndRedoFollowAPlainListWithACursorFullOrNot)
     for (int i = 0; i < 400; ++i)
         keys += "LR+zzyy"[rng() % 7];
     RunAgainstModel(f, keys);
+}
+
+namespace {
+
+// The roll of the view about its axis against the document's roll reference plane.
+double RollAgainstPlane(CNX3Doc& d)
+{
+    double plane[3][3];
+    d.RollPlaneFrame(d.m_rollRefPlane, plane);
+    const Matrix3 e = Matrix3Mul(Matrix3FromArray(&d.m_view.m_directionMatrix[0][0]),
+                                 Matrix3Transpose(Matrix3FromArray(&plane[0][0])));
+    double yaw, pitch, roll;
+    Matrix3ToAngles(e, yaw, pitch, roll);
+    return roll;
+}
+
+}  // namespace
+
+// Turns that leave the view rolled by a fraction of a degree against its reference plane,
+// then a step of the clock: the step keeps that roll, and its undo and redo give back the
+// view of before and after it, axis and roll. Whether or not a panel has read the roll in
+// whole degrees makes no difference.
+TEST(CommandHistory, ATimeStepAfterTurnsIsUndoneAndRedoneToTheSameView)
+{
+    struct Row {
+        const char* what;
+        int32_t coordSys, directionType, plane;
+        bool rollShown;   // a panel shows the roll: its whole degrees are read at each refresh
+    } rows[] = {
+        {"turns on the screen, fixed to the horizon, roll against the horizon", DirectionCoordSys::Screen,
+         DirectionType::RelativeToFrame, BasePlane::Horizon, true},
+        {"turns on the screen, fixed to the sky, roll against the horizon", DirectionCoordSys::Screen,
+         DirectionType::RelativeToSky, BasePlane::Horizon, true},
+        {"turns in right ascension, fixed to the horizon, roll against the ecliptic", DirectionCoordSys::RaDec,
+         DirectionType::RelativeToFrame, BasePlane::Ecliptic, true},
+        {"turns on the screen, fixed to the horizon, the roll shown nowhere", DirectionCoordSys::Screen,
+         DirectionType::RelativeToFrame, BasePlane::Horizon, false},
+        {"turns on the screen, fixed to the sky, roll against the galaxy, shown nowhere", DirectionCoordSys::Screen,
+         DirectionType::RelativeToSky, BasePlane::Galactic, false},
+    };
+    using Matrix = std::vector<double>;
+    const auto viewMatrix = [](CNX3Doc& d) { return Matrix(&d.m_view.m_viewMatrix[0][0], &d.m_view.m_viewMatrix[0][0] + 9); };
+    const auto expectSame = [](const Matrix& a, const Matrix& b, const char* what) {
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 1e-10) << what << ", element " << i;   // 0.00002"
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CmdDoc f;
+        CNX3Doc& d = f.doc;
+        d.m_directionType = r.directionType;
+        d.SetDirectionCoordSys(r.coordSys);
+        d.SetRollRefPlane(r.plane);
+        d.SetDirectionRaDec(1.0, 0.3);
+        d.Refresh(nullptr, 0, nullptr);
+        f.History().Reset();
+        const auto refresh = [&] {
+            d.Refresh(nullptr, 0, nullptr);
+            if (r.rollShown)
+                d.UpdateRollAngle();
+        };
+        refresh();
+        for (void (DocumentState::*turn)() :
+             {&DocumentState::MoveDirectionLeft, &DocumentState::MoveDirectionUp, &DocumentState::MoveDirectionLeft}) {
+            (d.*turn)();
+            refresh();
+        }
+        const double roll = RollAgainstPlane(d);
+        ASSERT_GT(std::fabs(std::remainder(roll * 180 / M_PI, 1.0)), 0.01) << "the turns left a roll of whole degrees";
+        const Matrix before = viewMatrix(d);
+        d.SetTimeActivity(1);
+        d.MoveTimeForward();
+        d.SetTimeActivity(0);
+        refresh();
+        EXPECT_NEAR(RollAgainstPlane(d), roll, 1e-10) << "the step turned the view about its axis";
+        const Matrix after = viewMatrix(d);
+        f.History().Undo(&d);
+        f.Idle();
+        if (r.rollShown)
+            d.UpdateRollAngle();
+        expectSame(viewMatrix(d), before, "after undo");
+        f.History().Redo(&d);
+        f.Idle();
+        expectSame(viewMatrix(d), after, "after redo");
+    }
 }
 
 TEST(CommandHistory, NewCommandAfterUndoDiscardsTheRedoBranchBelowFullHistory)
