@@ -167,28 +167,7 @@ TEST(AsteroidLabels, OnlyADrawnAsteroidTakesALabelAmongTheStars)
         ASSERT_NEAR(x, kWidth / 2, 20);
         ASSERT_NEAR(y, kHeight / 2, 20);
 
-        // The stars' labels fill every place around the asteroid.
-        items.clear();
-        const int stars = CrowdWithStarLabels(space, labels, x, y);
-        ASSERT_GE(stars, 4);
-        ASSERT_LT(stars, 20);
-
-        asteroids.Draw(nullptr, block, &items);
-        ASSERT_EQ(items.size(), 1u);
-        SkyItem& item = items[0];
-        RasterBuffer raster(kWidth, kHeight, PixelFormat::Rgb565);
-        const RasterInfo info = raster.Info();
-        EXPECT_EQ(asteroids.DrawItem(nullptr, &item, &info, block) != 0, c.drawn);
-        if (c.drawn) {
-            // The asteroid's label outranks a star's.
-            EXPECT_NE(item.m_label, 0);
-            EXPECT_EQ(Family(labels, OBJ_ASTEROID), 1);
-            EXPECT_EQ(Family(labels, 2), stars - 1);
-        } else {
-            EXPECT_EQ(item.m_label, 0);
-            EXPECT_EQ(Family(labels, OBJ_ASTEROID), 0) << "no label stands for an asteroid that is not drawn";
-            EXPECT_EQ(Family(labels, 2), stars) << "every star keeps its label";
-        }
+        ExpectALabelOnlyWhenDrawn(asteroids, block, space, labels, x, y, OBJ_ASTEROID, c.drawn);
     }
 
     g_LimitingMagnitudeCode = savedLimit;

@@ -124,28 +124,7 @@ TEST(CometLabels, OnlyADrawnCometTakesALabelAmongTheStars)
         ASSERT_NEAR(x, kWidth / 2, 20);
         ASSERT_NEAR(y, kHeight / 2, 20);
 
-        // The stars' labels fill every place around the comet.
-        items.clear();
-        const int stars = CrowdWithStarLabels(space, labels, x, y);
-        ASSERT_GE(stars, 4);
-        ASSERT_LT(stars, 20);
-
-        comets.Draw(nullptr, block, &items);
-        ASSERT_EQ(items.size(), 1u);
-        SkyItem& item = items[0];
-        RasterBuffer raster(kWidth, kHeight, PixelFormat::Rgb565);
-        const RasterInfo info = raster.Info();
-        EXPECT_EQ(comets.DrawItem(nullptr, &item, &info, block) != 0, c.drawn);
-        if (c.drawn) {
-            // The comet's label outranks a star's.
-            EXPECT_NE(item.m_label, 0);
-            EXPECT_EQ(Family(labels, 3), 1);
-            EXPECT_EQ(Family(labels, 2), stars - 1);
-        } else {
-            EXPECT_EQ(item.m_label, 0);
-            EXPECT_EQ(Family(labels, 3), 0) << "no label stands for a comet that is not drawn";
-            EXPECT_EQ(Family(labels, 2), stars) << "every star keeps its label";
-        }
+        ExpectALabelOnlyWhenDrawn(comets, block, space, labels, x, y, 3, c.drawn);
     }
 
     g_LimitingMagnitudeCode = savedLimit;

@@ -4,6 +4,9 @@
 #pragma once
 #include "framework/fw.h"
 #include "framework/searchspace.h"
+#include "framework/raster.h"
+#include "sky/sky.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -62,6 +65,35 @@ inline int CrowdWithStarLabels(SearchSpace& space, LabelMap& labels, int x, int 
     while (stars < 20 && PlaceLabel(space, 15, 35, x, y, 2, number))
         ++stars;
     return stars;
+}
+
+// Crowds the place (x, y) where the layer's one body stands with star labels, queues the
+// body again and draws its item: a body that is drawn holds its label (of `family`), which
+// outranks a star's and pushed one out; one that draws nothing holds none, and every star
+// keeps its label.
+template <class Layer, class Block>
+void ExpectALabelOnlyWhenDrawn(Layer& layer, const Block& block, SearchSpace& space, LabelMap& labels, int x, int y,
+                               int family, bool drawn)
+{
+    const int stars = CrowdWithStarLabels(space, labels, x, y);
+    ASSERT_GE(stars, 4);
+    ASSERT_LT(stars, 20);
+    SkyItemArray items;
+    layer.Draw(nullptr, block, &items);
+    ASSERT_EQ(items.size(), 1u);
+    SkyItem& item = items[0];
+    RasterBuffer raster(kWidth, kHeight, PixelFormat::Rgb565);
+    const RasterInfo info = raster.Info();
+    EXPECT_EQ(layer.DrawItem(nullptr, &item, &info, block) != 0, drawn);
+    if (drawn) {
+        EXPECT_NE(item.m_label, 0);
+        EXPECT_EQ(Family(labels, family), 1);
+        EXPECT_EQ(Family(labels, 2), stars - 1);
+    } else {
+        EXPECT_EQ(item.m_label, 0);
+        EXPECT_EQ(Family(labels, family), 0) << "no label stands for a body that is not drawn";
+        EXPECT_EQ(Family(labels, 2), stars) << "every star keeps its label";
+    }
 }
 
 }  // namespace label_crowd
