@@ -32,15 +32,7 @@ constexpr double kDegree = 3.14159265358979 / 180.0;
 // its element record, name and description.
 SmallBodyElementRecord WriteCatalogue(float diameter, uint8_t magnitudeClass)
 {
-    SmallBodyElements el{};
-    el.q = 2.7;
-    el.e = 0.1;
-    el.i = 0.2;
-    el.node = 1.0;
-    el.peri = 0.5;
-    el.m0 = 2.0;
-    el.epochDay = kDay;
-    SmallBodyElementRecord r = ElementRecordFromElements(el);
+    SmallBodyElementRecord r = ThreeAuOrbit();
     r.group = kAsteroidNoGroup;
     r.diameter = diameter;
     r.magnitudeClass = magnitudeClass;

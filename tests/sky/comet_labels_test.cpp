@@ -29,15 +29,7 @@ using namespace label_crowd;
 // One comet of one element set, in an orbit of 3 AU, of the given magnitude class.
 SmallBodyElementRecord CometRecord(uint8_t magnitudeClass)
 {
-    SmallBodyElements el{};
-    el.q = 2.7;
-    el.e = 0.1;
-    el.i = 0.2;
-    el.node = 1.0;
-    el.peri = 0.5;
-    el.m0 = 2.0;
-    el.epochDay = kDay;
-    SmallBodyElementRecord r = ElementRecordFromElements(el);
+    SmallBodyElementRecord r = ThreeAuOrbit();
     r.group = kCometElliptic;
     r.magnitudeClass = magnitudeClass;
     return r;

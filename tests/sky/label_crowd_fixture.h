@@ -6,6 +6,7 @@
 #include "framework/searchspace.h"
 #include "framework/raster.h"
 #include "sky/sky.h"
+#include "sky/smallbody_file.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,6 +45,21 @@ inline void Write(const std::string& name, const uint8_t* bytes, size_t size)
 
 constexpr int32_t kDay = 2461059;  // 2026 January 18
 constexpr int kWidth = 400, kHeight = 300;
+
+// The element record of the small body the tests place: an orbit of about 3 AU, its body
+// near the middle of the view on kDay.
+inline SmallBodyElementRecord ThreeAuOrbit()
+{
+    SmallBodyElements el{};
+    el.q = 2.7;
+    el.e = 0.1;
+    el.i = 0.2;
+    el.node = 1.0;
+    el.peri = 0.5;
+    el.m0 = 2.0;
+    el.epochDay = kDay;
+    return ElementRecordFromElements(el);
+}
 
 // How many labels of the family stand.
 inline int Family(const LabelMap& labels, int family)
