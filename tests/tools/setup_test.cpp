@@ -129,8 +129,11 @@ TEST(Setup, RunWithoutADisplaySaysSo)
     for (const Case& c : cases) {
         const std::string out = RunCommand(
             "cd '" + kSource.string() +
-            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u MAKEFLAGS -u MAKELEVEL " + c.environment +
-            " make -s --no-print-directory check-display 2>&1; echo \"status $?\"");
+            "' && { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u MAKEFLAGS -u MAKELEVEL " + c.environment +
+            " make -s --no-print-directory check-display 2>&1; echo \"status $?\"; }" +
+            // make's own warnings when the clock stands before the files' times (a run under
+            // a clock set back) are not the target's.
+            " | grep -v -e \"^make: Warning: File '.*' has modification time .* in the future$\" -e \"^make: warning:  Clock skew detected\\.\"");
         if (c.starts) {
             EXPECT_EQ(out, "status 0\n") << c.environment;
         } else {
