@@ -694,7 +694,9 @@ NXProfileBatch::~NXProfileBatch()
     if (--g_batchDepth > 0)
         return;
     // No caller hears of these saves: a failure is kept for the program to say.
-    for (auto& [path, c] : IniCache()) {
+    for (auto& entry : IniCache()) {
+        const std::string& path = entry.first;
+        auto& c = entry.second;
         bool said = false;
         if (!c.dirty || WriteOut(path, c, &said) || said)
             continue;
