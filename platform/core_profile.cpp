@@ -4,6 +4,7 @@
 #include "platform/core_profilebatch.h"
 #include "platform/core_regularfile.h"
 #include "platform/core_atomicfile.h"
+#include "platform/core_folderlock.h"
 #include "platform/afxstr.h"
 #include <algorithm>
 #include <cerrno>
@@ -370,66 +371,13 @@ bool Apply(IniFile& f, const Change& change)
     return true;
 }
 
-// Holds the folder of a settings file locked (an advisory lock every copy of the program
+// The folder of a settings file is held locked (an advisory lock every copy of the program
 // takes) from the read that a save starts with to its rename, so that two copies saving the
-// same file one after the other each keep what the other wrote. A copy that holds it longer
-// than anyone could need (hung) is not waited for without end.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder)
-        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_fd < 0)
-            return;
-        constexpr long long kPatienceNs = 20LL * 1000000000LL;
-        struct timespec start, now;
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (errno != EWOULDBLOCK || Nanoseconds(now) - Nanoseconds(start) > kPatienceNs)
-                break;
-            ::usleep(2000);
-        }
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int m_fd;
-};
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// What the file is on the disk, to tell whether it changed: its identity, size and time, or
-// that there is none.
-struct DiskStamp {
-    bool there = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtime = 0;
-    static DiskStamp Of(const std::string& path)
-    {
-        DiskStamp d;
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0)
-            d = DiskStamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim)};
-        return d;
-    }
-    bool operator==(const DiskStamp& o) const
-    {
-        return there == o.there && dev == o.dev && ino == o.ino && size == o.size && mtime == o.mtime;
-    }
-};
+// same file one after the other each keep what the other wrote; the file's stamp tells
+// whether it is still as read.
+using FolderLock = NXFolderLock;
+using DiskStamp = NXDiskStamp;
+std::string FolderOf(const std::string& path) { return NXFolderOf(path); }
 
 std::string Bytes(const IniFile& f)
 {
