@@ -13,6 +13,8 @@
 #include "document/nx3doc.h"
 #include "res/resids.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -120,6 +122,133 @@ void LayersTakeTheFile(UserCatalogKind kind, bool replaced)
     }
 }
 
+// The user's answers to "already exists, replace it?", one for each record of the file
+// that met a name of the target, and an answer for all from the record where it was given.
+class DuplicateAnswers {
+public:
+    explicit DuplicateAnswers(size_t count) : m_answer(count, kNotAsked) {}
+    // Whether record i replaces its namesakes; false with *known false when not asked yet.
+    bool Replaces(size_t i, bool* known) const
+    {
+        *known = true;
+        if (m_answer[i] != kNotAsked)
+            return m_answer[i] == kYes;
+        if (i >= m_allFrom)
+            return m_allYes;
+        *known = false;
+        return false;
+    }
+    // Asks about the records in `records` (in file order) that no answer covers yet.
+    void Ask(const std::vector<size_t>& records, const uint8_t* sourceRecords, const UserKindInfo& kind)
+    {
+        for (const size_t i : records) {
+            bool known;
+            Replaces(i, &known);
+            if (known)
+                continue;
+            const std::string name = UserRecordName(sourceRecords + i * kind.recordSize, kind);
+            const std::string text = Format(IDS_OBJECT_EXISTS, Str(kind.singularName).c_str(), name.c_str()) +
+                                     "\n\nReplace it with the one from the file?";
+            switch (AfxMessageBox(text.c_str(), MB_YESNOTOALL | MB_ICONQUESTION | MB_DEFBUTTON2)) {
+            case IDYESTOALL: m_allFrom = std::min(m_allFrom, i), m_allYes = true; [[fallthrough]];
+            case IDYES: m_answer[i] = kYes; break;
+            case IDNOTOALL: m_allFrom = std::min(m_allFrom, i), m_allYes = false; [[fallthrough]];
+            default: m_answer[i] = kNo; break;
+            }
+        }
+    }
+
+private:
+    enum : int8_t { kNotAsked, kYes, kNo };
+    std::vector<int8_t> m_answer;
+    size_t m_allFrom = SIZE_MAX;
+    bool m_allYes = false;
+};
+
+// The target as it is now with the file's records merged in: a record of a name the target
+// holds replaces every record of that name (each keeping its id) when the user said so, the
+// others are added behind the target's whole records. Work in proportion to the two counts.
+struct Merge {
+    std::vector<uint8_t> out;
+    int added = 0, replaced = 0;
+    std::vector<size_t> unanswered;   // records of names the target holds, not asked about yet
+    bool idsRunOut = false;
+    int32_t lastId = 0;
+};
+
+Merge MergeInto(const UserCatalogFile& now, const uint8_t* sourceHead, const uint8_t* sourceRecords,
+                size_t sourceCount, const UserKindInfo& kind, const DuplicateAnswers& answers)
+{
+    Merge m;
+    // The target's kind word (the source's for a new file) and its whole records: an
+    // incomplete last record is dropped, so the added records start on a record boundary.
+    if (now.bytes.size() < 4)
+        m.out.assign(sourceHead, sourceHead + 4);
+    else
+        m.out.assign(now.bytes.begin(), now.bytes.begin() + 4 + now.count * kind.recordSize);
+    // Where each name of the target is (several records may share one), and the last
+    // record of the file that replaces them.
+    struct Namesake {
+        std::vector<size_t> at;
+        size_t replacement = SIZE_MAX;
+    };
+    std::unordered_map<std::string, Namesake> names;
+    names.reserve(now.count);
+    for (size_t i = 0; i < now.count; ++i)
+        names[UserRecordName(now.Record(i), kind)].at.push_back(i);
+    m.lastId = now.count ? UserRecordId(now.Record(now.count - 1), kind) : 0;
+    // The kinds other than spacecraft are numbered on from the target's last record; a
+    // number past the highest an id can hold is never given.
+    int64_t id = int64_t(m.lastId) + 1;
+    std::vector<size_t> additions;
+    for (size_t i = 0; i < sourceCount; ++i) {
+        const uint8_t* record = sourceRecords + i * kind.recordSize;
+        const auto there = names.find(UserRecordName(record, kind));
+        if (there == names.end()) {
+            additions.push_back(i);
+            continue;
+        }
+        bool known;
+        if (answers.Replaces(i, &known)) {
+            there->second.replacement = i;
+            ++m.replaced;
+        } else if (!known) {
+            m.unanswered.push_back(i);
+        }
+    }
+    m.added = int(additions.size());
+    if (!m.unanswered.empty())
+        return m;
+    if (kind.kind != UserCatalogKind::Spacecraft && int64_t(additions.size()) > int64_t(INT32_MAX) - id + 1) {
+        m.idsRunOut = true;
+        return m;
+    }
+    for (auto& [name, namesake] : names) {
+        if (namesake.replacement == SIZE_MAX)
+            continue;
+        const uint8_t* record = sourceRecords + namesake.replacement * kind.recordSize;
+        for (const size_t k : namesake.at) {
+            uint8_t* old = m.out.data() + 4 + k * kind.recordSize;
+            const int32_t oldId = UserRecordId(old, kind);
+            std::memcpy(old, record, kind.recordSize);
+            GiveId(old, kind, oldId);
+        }
+    }
+    m.out.reserve(m.out.size() + additions.size() * kind.recordSize);
+    for (const size_t i : additions) {
+        const uint8_t* record = sourceRecords + i * kind.recordSize;
+        const size_t at = m.out.size();
+        m.out.insert(m.out.end(), record, record + kind.recordSize);
+        uint8_t* added = m.out.data() + at;
+        // A spacecraft's id comes from its name, as the Spacecraft page gives it.
+        if (kind.kind == UserCatalogKind::Spacecraft)
+            GiveId(added, kind, HashObjectName(UserRecordName(added, kind).c_str()));
+        else
+            GiveId(added, kind, int32_t(id++));
+    }
+    return m;
+}
+
 }  // namespace
 
 void AddUserObjectsFromPath(const std::string& source)
@@ -152,76 +281,42 @@ void AddUserObjectsFromPath(const std::string& source)
     if (AfxMessageBox(question.c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
 
+    // Another copy of the program may write the target while the user answers: the merge
+    // is made under the lock with the target as it is then, and the names another copy
+    // brought in meanwhile are asked about (with the lock let go) before it is made again.
+    const uint8_t* sourceRecords = probe.bytes.data() + 4;
+    DuplicateAnswers answers(sourceCount);
+    Merge merged;
     UserCatalogFile current;
-    const UserFileStatus status = ReadUserCatalogFile(target, *kind, current);
-    if (status != UserFileStatus::Ok && status != UserFileStatus::Missing) {
-        ReportUserFileStatus(status, target);
+    UserRewriteResult result;
+    for (;;) {
+        result = RewriteUserCatalog(
+            target, *kind, true,
+            [&](const UserCatalogFile& now, std::vector<uint8_t>& out) {
+                merged = MergeInto(now, probe.bytes.data(), sourceRecords, sourceCount, *kind, answers);
+                if (!merged.unanswered.empty() || merged.idsRunOut ||
+                    !(merged.added || merged.replaced || now.bytes.size() < 4))
+                    return UserRewriteStep::Keep;
+                out = std::move(merged.out);
+                return UserRewriteStep::Write;
+            },
+            &current);
+        if (result != UserRewriteResult::Kept || merged.unanswered.empty())
+            break;
+        answers.Ask(merged.unanswered, sourceRecords, *kind);
+    }
+    if (result == UserRewriteResult::Failed)
+        return;
+    if (merged.idsRunOut) {
+        const std::string text = UserIdsRunOutText(target, *kind, merged.lastId, size_t(merged.added));
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    // The target's kind word (the source's for a new file) and its whole records: an
-    // incomplete last record is dropped, so the added records start on a record boundary.
-    std::vector<uint8_t> out;
-    if (current.bytes.size() < 4)
-        out.assign(probe.bytes.begin(), probe.bytes.begin() + 4);
-    else
-        out.assign(current.bytes.begin(), current.bytes.begin() + 4 + current.count * kind->recordSize);
-    // Where each name of the target is (several records may share one), found at once for
-    // each record of the file: a walk through the target for each would take a time that
-    // grows with the product of the two counts.
-    std::unordered_map<std::string, std::vector<size_t>> names;
-    int32_t lastId = 0;
-    for (size_t i = 0; i < current.count; ++i) {
-        names[UserRecordName(current.Record(i), *kind)].push_back(i);
-        lastId = UserRecordId(current.Record(i), *kind);
-    }
-    int32_t id = lastId + 1;
-    int added = 0, replaced = 0;
-    // A name the target holds already: the user says whether the file's record replaces
-    // it (keeping the id that the target's record had), for this one or for all the rest.
-    enum { kAsk, kReplaceAll, kSkipAll } duplicates = kAsk;
-    for (size_t i = 0; i < sourceCount; ++i) {
-        std::vector<uint8_t> record(probe.bytes.begin() + 4 + i * kind->recordSize,
-                                    probe.bytes.begin() + 4 + (i + 1) * kind->recordSize);
-        const std::string name = UserRecordName(record.data(), *kind);
-        if (const auto there = names.find(name); there != names.end()) {
-            bool replace = duplicates == kReplaceAll;
-            if (duplicates == kAsk) {
-                const std::string text = Format(IDS_OBJECT_EXISTS, Str(kind->singularName).c_str(), name.c_str()) +
-                                         "\n\nReplace it with the one from the file?";
-                switch (AfxMessageBox(text.c_str(), MB_YESNOTOALL | MB_ICONQUESTION | MB_DEFBUTTON2)) {
-                case IDYESTOALL: duplicates = kReplaceAll; [[fallthrough]];
-                case IDYES: replace = true; break;
-                case IDNOTOALL: duplicates = kSkipAll; break;
-                default: break;
-                }
-            }
-            if (!replace)
-                continue;
-            for (const size_t k : there->second) {
-                uint8_t* old = out.data() + 4 + k * kind->recordSize;
-                const int32_t oldId = UserRecordId(old, *kind);
-                std::memcpy(old, record.data(), kind->recordSize);
-                GiveId(old, *kind, oldId);
-            }
-            ++replaced;
-            continue;
-        }
-        // A spacecraft's id comes from its name, as the Spacecraft page gives it; the other
-        // kinds are numbered on from the file's last record.
-        if (kind->kind == UserCatalogKind::Spacecraft)
-            GiveId(record.data(), *kind, HashObjectName(name.c_str()));
-        else
-            GiveId(record.data(), *kind, id++);
-        out.insert(out.end(), record.begin(), record.end());
-        ++added;
-    }
-    const bool write = added || replaced || current.bytes.size() < 4;
-    if (write && !WriteUserCatalogBytes(target, out))
-        return;
-    if (write)
-        LayersTakeTheFile(kind->kind, replaced > 0);
-    const std::string summary =
-        Summary(source, target, *kind, sourceCount, added, replaced, write ? IncompleteTailBytes(current) : 0);
+    const bool written = result == UserRewriteResult::Written;
+    if (written)
+        LayersTakeTheFile(kind->kind, merged.replaced > 0);
+    const std::string summary = Summary(source, target, *kind, sourceCount, merged.added, merged.replaced,
+                                        written ? IncompleteTailBytes(current) : 0);
     AfxMessageBox(summary.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 

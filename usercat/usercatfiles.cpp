@@ -5,6 +5,7 @@
 #include "framework/skyutil.h"
 #include "platform/afx.h"
 #include "platform/core_atomicfile.h"
+#include "platform/core_folderlock.h"
 #include "res/resids.h"
 #include "sky/usercatalog.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -76,17 +78,13 @@ std::vector<uint8_t> WholeRecords(const UserCatalogFile& f, const UserKindInfo& 
     return std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 4 + f.count * kind.recordSize);
 }
 
-// Writes the new content and tells the user when the old file's incomplete last record
-// did not go into it.
-int WriteAndReportTail(const std::string& path, const UserCatalogFile& f, const std::vector<uint8_t>& out)
+// Tells the user when the old file's incomplete last record did not go into the new one.
+void TellDroppedTail(const std::string& path, const UserCatalogFile& f)
 {
-    if (!WriteUserCatalogBytes(path, out))
-        return 0;
     if (const size_t dropped = IncompleteTailBytes(f)) {
         const std::string text = DroppedTailText(path, dropped);
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
     }
-    return 1;
 }
 
 }  // namespace
@@ -263,17 +261,77 @@ void ReportUserFileStatus(UserFileStatus status, const std::string& path)
     }
 }
 
-namespace {
-
-// Reads the file for a rewrite; false (after telling the user) when it cannot be read.
-bool ReadForRewrite(const std::string& path, const UserKindInfo& kind, UserCatalogFile& f, bool missingIsEmpty)
+UserRewriteResult RewriteUserCatalog(const std::string& path, const UserKindInfo& kind, bool missingIsEmpty,
+                                     const UserRewriteBuild& build, UserCatalogFile* read)
 {
-    const UserFileStatus status = ReadUserCatalogFile(path, kind, f);
-    if (status == UserFileStatus::Ok || (status == UserFileStatus::Missing && missingIsEmpty))
-        return true;
-    ReportUserFileStatus(status, path);
-    return false;
+    UserCatalogFile f;
+    std::vector<uint8_t> out;
+    UserFileStatus status = UserFileStatus::Ok;
+    int err = 0;
+    size_t tooLarge = 0;
+    UserRewriteResult result = UserRewriteResult::Failed;
+    {
+        NXFolderLock lock(NXFolderOf(path));
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const NXDiskStamp stamp = NXDiskStamp::Of(path);
+            status = ReadUserCatalogFile(path, kind, f);
+            if (status != UserFileStatus::Ok && !(status == UserFileStatus::Missing && missingIsEmpty)) {
+                err = errno;
+                break;
+            }
+            status = UserFileStatus::Ok;
+            out.clear();
+            if (build(f, out) == UserRewriteStep::Keep) {
+                result = UserRewriteResult::Kept;
+                break;
+            }
+            if (out.size() > kMaxUserCatalogBytes) {
+                tooLarge = out.size();
+                break;
+            }
+            err = NXReplaceFileIf(path, out.data(), out.size(), [&] { return NXDiskStamp::Of(path) == stamp; });
+            if (err != EAGAIN) {
+                if (err == 0)
+                    result = UserRewriteResult::Written;
+                break;
+            }
+        }
+    }
+    if (read)
+        *read = std::move(f);
+    if (result != UserRewriteResult::Failed)
+        return result;
+    // Said once the lock is let go: another copy waits for none of the user's answers.
+    if (status != UserFileStatus::Ok) {
+        errno = err;
+        ReportUserFileStatus(status, path);
+    } else if (tooLarge) {
+        const std::string text = UserFileTooLargeText(path, tooLarge);
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        ReportFileError(err, path);
+    }
+    return result;
 }
+
+std::string UserFileTooLargeText(const std::string& path, size_t bytes)
+{
+    return "\"" + path + "\" has been left as it was: with this change it would hold " + std::to_string(bytes) +
+           " bytes, more than the " + std::to_string(kMaxUserCatalogBytes) +
+           " bytes (64 MB) that a user catalogue file may have, and the program could no longer read it.";
+}
+
+std::string UserIdsRunOutText(const std::string& path, const UserKindInfo& kind, int32_t lastId, size_t count)
+{
+    CString plural;
+    plural.LoadString(kind.pluralName);
+    return "No " + std::string((LPCSTR)plural) + " have been added to \"" + path + "\": its last record has the number " +
+           std::to_string(lastId) + ", and " + (count == 1 ? std::string("a new record") : std::to_string(count) + " new records") +
+           " would be numbered past " + std::to_string(std::numeric_limits<int32_t>::max()) +
+           ", the highest number a record can have. The file has been left as it was.";
+}
+
+namespace {
 
 void AppendPrepared(std::vector<uint8_t>& out, const UserKindInfo& kind, const uint8_t* working, int32_t id,
                     const PrepareUserRecord& prepare)
@@ -291,20 +349,37 @@ void AppendPrepared(std::vector<uint8_t>& out, const UserKindInfo& kind, const u
 int AppendUserRecord(const std::string& path, const UserKindInfo& kind, const uint8_t* working,
                      const PrepareUserRecord& prepare)
 {
+    bool runOut = false;
+    int32_t lastId = 0;
     UserCatalogFile f;
-    if (!ReadForRewrite(path, kind, f, true))
+    const UserRewriteResult result = RewriteUserCatalog(
+        path, kind, true,
+        [&](const UserCatalogFile& now, std::vector<uint8_t>& out) {
+            int32_t id;
+            if (kind.idRule == UserIdRule::NameHash) {
+                id = HashObjectName(UserRecordName(working, kind).c_str());
+            } else {
+                lastId = now.count > 0 ? UserRecordId(now.Record(now.count - 1), kind) : 0;
+                runOut = lastId == std::numeric_limits<int32_t>::max();
+                if (runOut)
+                    return UserRewriteStep::Keep;
+                id = lastId + 1;
+            }
+            // An incomplete last record is dropped: the new record must start on a record
+            // boundary to be read back.
+            out = WholeRecords(now, kind, true);
+            AppendPrepared(out, kind, working, id, prepare);
+            return UserRewriteStep::Write;
+        },
+        &f);
+    if (runOut) {
+        const std::string text = UserIdsRunOutText(path, kind, lastId, 1);
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
-    int32_t id;
-    if (kind.idRule == UserIdRule::NameHash)
-        id = HashObjectName(UserRecordName(working, kind).c_str());
-    else
-        id = f.count > 0 ? UserRecordId(f.Record(f.count - 1), kind) + 1 : 1;
-    // An incomplete last record is dropped: the new record must start on a record boundary
-    // to be read back.
-    std::vector<uint8_t> out = WholeRecords(f, kind, true);
-    AppendPrepared(out, kind, working, id, prepare);
-    if (!WriteAndReportTail(path, f, out))
+    }
+    if (result != UserRewriteResult::Written)
         return 0;
+    TellDroppedTail(path, f);
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? 1 : 0;
 }
@@ -312,35 +387,50 @@ int AppendUserRecord(const std::string& path, const UserKindInfo& kind, const ui
 int ReplaceUserRecord(const std::string& path, const UserKindInfo& kind, const uint8_t* working,
                       const PrepareUserRecord& prepare)
 {
-    UserCatalogFile f;
-    if (!ReadForRewrite(path, kind, f, false))
-        return 0;
     const std::string name = UserRecordName(working, kind);
-    std::vector<uint8_t> out = WholeRecords(f, kind, false);
-    out.resize(4);
-    for (size_t i = 0; i < f.count; ++i) {
-        const uint8_t* r = f.Record(i);
-        if (UserRecordName(r, kind) != name) {
-            out.insert(out.end(), r, r + kind.recordSize);
-            continue;
-        }
-        const int32_t id = kind.idRule == UserIdRule::NameHash ? HashObjectName(name.c_str()) : UserRecordId(r, kind);
-        AppendPrepared(out, kind, working, id, prepare);
-    }
-    return WriteAndReportTail(path, f, out);
+    UserCatalogFile f;
+    const UserRewriteResult result = RewriteUserCatalog(
+        path, kind, false,
+        [&](const UserCatalogFile& now, std::vector<uint8_t>& out) {
+            out = WholeRecords(now, kind, false);
+            out.resize(4);
+            for (size_t i = 0; i < now.count; ++i) {
+                const uint8_t* r = now.Record(i);
+                if (UserRecordName(r, kind) != name) {
+                    out.insert(out.end(), r, r + kind.recordSize);
+                    continue;
+                }
+                const int32_t id =
+                    kind.idRule == UserIdRule::NameHash ? HashObjectName(name.c_str()) : UserRecordId(r, kind);
+                AppendPrepared(out, kind, working, id, prepare);
+            }
+            return UserRewriteStep::Write;
+        },
+        &f);
+    if (result != UserRewriteResult::Written)
+        return 0;
+    TellDroppedTail(path, f);
+    return 1;
 }
 
 int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name)
 {
     UserCatalogFile f;
-    if (!ReadForRewrite(path, kind, f, false))
+    const UserRewriteResult result = RewriteUserCatalog(
+        path, kind, false,
+        [&](const UserCatalogFile& now, std::vector<uint8_t>& out) {
+            out = WholeRecords(now, kind, false);
+            out.resize(4);
+            for (size_t i = 0; i < now.count; ++i) {
+                const uint8_t* r = now.Record(i);
+                if (UserRecordName(r, kind) != name)
+                    out.insert(out.end(), r, r + kind.recordSize);
+            }
+            return UserRewriteStep::Write;
+        },
+        &f);
+    if (result != UserRewriteResult::Written)
         return 0;
-    std::vector<uint8_t> out = WholeRecords(f, kind, false);
-    out.resize(4);
-    for (size_t i = 0; i < f.count; ++i) {
-        const uint8_t* r = f.Record(i);
-        if (UserRecordName(r, kind) != name)
-            out.insert(out.end(), r, r + kind.recordSize);
-    }
-    return WriteAndReportTail(path, f, out);
+    TellDroppedTail(path, f);
+    return 1;
 }

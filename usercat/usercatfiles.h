@@ -107,3 +107,27 @@ int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const st
 
 // The whole-record bytes of a new file content (an incomplete tail of the old one dropped).
 int WriteUserCatalogBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A rewrite of a user catalogue file by several copies of the program at once (each with a
+// settings folder of its own and one data folder) loses nothing another copy wrote: under the
+// lock of the file's folder that every copy takes for its rewrites, the file is read as it is
+// on the disk, `build` makes the new content from it, and that replaces the file only while
+// the file is still as read (else it is read and built again, a few times). Nothing is asked
+// and nothing is said while the lock is held: the failures are told once it is let go.
+enum class UserRewriteStep { Write, Keep };
+using UserRewriteBuild = std::function<UserRewriteStep(const UserCatalogFile& now, std::vector<uint8_t>& out)>;
+enum class UserRewriteResult {
+    Written,
+    Kept,     // build said Keep: nothing written, nothing said
+    Failed,   // not read, too large or not written: said, and the file is as it was
+};
+// A missing file is read as an empty one when missingIsEmpty, else it is a failure. `read`
+// receives the file as it was last read (for the incomplete tail it dropped).
+UserRewriteResult RewriteUserCatalog(const std::string& path, const UserKindInfo& kind, bool missingIsEmpty,
+                                     const UserRewriteBuild& build, UserCatalogFile* read = nullptr);
+// Why a new content was not written: it would pass the size a user catalogue file may have,
+// which the program could then no longer read.
+std::string UserFileTooLargeText(const std::string& path, size_t bytes);
+// Why `count` records were not added to a file of numbered records whose last record has
+// the number lastId: their numbers would pass the highest one a record can have.
+std::string UserIdsRunOutText(const std::string& path, const UserKindInfo& kind, int32_t lastId, size_t count);
