@@ -789,19 +789,34 @@ protected:
 
 // Tools > Add Object From File with one object of each kind: every link of its page
 // answers with the object's own record at once, as it does once the layers read the files
-// again, and as on a twin of the same values that the page itself stored.
+// again, and as on a twin of the same values that the page itself stored. The layers come
+// to the import fresh, or holding what they read of the file before it (the spacecraft
+// layer keeps the file open).
 TEST_F(UserObjectLinks, AnObjectOfEveryKindAddedFromAFileAnswersEachLinkWithItsOwnRecord)
 {
     const char* const kinds[] = {"asteroid", "comet", "spacecraft", "star", "deep sky"};
-    for (int page = 0; page < kUserKindCount; ++page) {
-        SCOPED_TRACE(kinds[page]);
+    for (int round = 0; round < 2 * kUserKindCount; ++round) {
+        const bool layersHoldTheFile = round >= kUserKindCount;
+        const int page = round % kUserKindCount;
+        SCOPED_TRACE(std::string(kinds[page]) + (layersHoldTheFile ? ", the layer holding the file" : ""));
         const UserKindInfo& kind = UserKindAt(page);
         WriteBytes(userFolder / kind.fileName, File(int32_t(kind.kind), {ElsewhereRecord(page, "Twin", 1, 1)}));
         LayersReadTheFilesAgain();
+        if (layersHoldTheFile) {
+            // The twin looked at: its layer reads (and holds) the file as it is before the import.
+            ASSERT_EQ(Follow(page, 0, "Look at").centreType, kind.objectType);
+        }
         AddFromFile(page, {ElsewhereRecord(page, "Probe", 1, 7)});
         const std::vector<uint8_t> file = ReadBytes(userFolder / kind.fileName);
         ASSERT_EQ(file.size(), 4 + 2 * kind.recordSize);
         const uint8_t* probe = file.data() + 4 + kind.recordSize;
+        if (layersHoldTheFile && kind.kind == UserCatalogKind::Spacecraft) {
+            // Asked of the sky before the page opens again (the page lets go of the file
+            // itself): the layer reads the new craft from the file as the import left it.
+            SpacecraftDescription d{};
+            EXPECT_EQ(GetSky()->GetSpaceCraftLayer()->GetDescription(UserObjectReference(kind.kind, probe), &d), 1);
+            EXPECT_STREQ(d.name, "Probe");
+        }
         if (kind.kind == UserCatalogKind::Spacecraft) {
             // The id of a spacecraft is its name's, in both places, as the page gives it.
             EXPECT_EQ(GetI32(probe, 100), HashObjectName("Probe"));
