@@ -149,11 +149,11 @@ public:
             const std::string name = UserRecordName(sourceRecords + i * kind.recordSize, kind);
             const std::string text = Format(IDS_OBJECT_EXISTS, Str(kind.singularName).c_str(), name.c_str()) +
                                      "\n\nReplace it with the one from the file?";
-            switch (AfxMessageBox(text.c_str(), MB_YESNOTOALL | MB_ICONQUESTION | MB_DEFBUTTON2)) {
-            case IDYESTOALL: m_allFrom = std::min(m_allFrom, i), m_allYes = true; [[fallthrough]];
-            case IDYES: m_answer[i] = kYes; break;
-            case IDNOTOALL: m_allFrom = std::min(m_allFrom, i), m_allYes = false; [[fallthrough]];
-            default: m_answer[i] = kNo; break;
+            const int answer = AfxMessageBox(text.c_str(), MB_YESNOTOALL | MB_ICONQUESTION | MB_DEFBUTTON2);
+            m_answer[i] = answer == IDYES || answer == IDYESTOALL ? kYes : kNo;
+            if (answer == IDYESTOALL || answer == IDNOTOALL) {
+                m_allFrom = std::min(m_allFrom, i);
+                m_allYes = answer == IDYESTOALL;
             }
         }
     }
