@@ -95,8 +95,18 @@ TEST(PictureModeComets, EachCometIsDrawnInItsOwnModeAndLabelledOnlyWhenDrawn)
 {
     g_folder = MakeTestFolder("nx_picture_comets_");
     ASSERT_FALSE(g_folder.empty());
+    // The catalogue folder, the media resolver and the limit are put back however the
+    // case ends.
+    struct Restore {
+        uint8_t limit = g_LimitingMagnitudeCode;
+        ~Restore()
+        {
+            g_LimitingMagnitudeCode = limit;
+            FW_SetMediaResolver(nullptr);
+            std::filesystem::remove_all(g_folder);
+        }
+    } restore;
     FW_SetMediaResolver(InFolder);
-    const uint8_t savedLimit = g_LimitingMagnitudeCode;
     g_LimitingMagnitudeCode = 120;  // magnitude 10
 
     enum Which { Catalogue, SelectedCatalogue, User };
@@ -204,8 +214,4 @@ TEST(PictureModeComets, EachCometIsDrawnInItsOwnModeAndLabelledOnlyWhenDrawn)
             EXPECT_EQ(Family(labels, 3), 0) << "no label stands for a comet that is not drawn";
         }
     }
-
-    g_LimitingMagnitudeCode = savedLimit;
-    FW_SetMediaResolver(nullptr);
-    std::filesystem::remove_all(g_folder);
 }
