@@ -135,22 +135,26 @@ void PutRandomLetters(std::string& name, size_t at)
         name[at + i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
 }
 
-// Makes a replace's temporary file in `folder` held and marked before it has a name there:
-// made without a name, locked and marked, and only then linked under a free name of the
-// form `name` gives (its random letters filled in). A program ended before the link leaves
-// nothing behind, one ended after it a marked file that no one holds, which the next save
-// removes. The descriptor, or -1 where the file system makes no file without a name or it
-// cannot be linked (no /proc): the caller then makes a named file itself.
-int OpenMarkedTemporary(const std::string& folder, std::string& name)
+// Tests only: files without a name are taken as unavailable, as on a file system that makes none.
+bool g_noUnnamedFiles = false;
+
+// Makes a file in `folder` held and marked with `mark` before it has a name there: made
+// without a name, locked and marked, and only then linked under a free name of the form
+// `name` gives (its kRandomLetters letters at `letters` filled in). A program ended before the
+// link leaves nothing behind, one ended after it a marked file that no one holds. The
+// descriptor, or -1 where the file system makes no file without a name or it cannot be linked
+// (no /proc): the caller then makes a named file itself.
+int OpenUnnamedMarked(const std::string& folder, std::string& name, size_t letters, const char* mark)
 {
+    if (g_noUnnamedFiles)
+        return -1;
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     // The mark comes once the file is held, so that a marked file no one holds is a leftover.
     if (::flock(fd, LOCK_EX) == 0)
-        ::fsetxattr(fd, kUnfinishedMark, "1", 1, 0);
+        ::fsetxattr(fd, mark, "1", 1, 0);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const size_t letters = name.size() - (sizeof kTemporaryEnding - 1) - kRandomLetters;
     for (int attempt = 0; attempt < 100; ++attempt) {
         PutRandomLetters(name, letters);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -189,6 +193,36 @@ bool NXRemoveUnheldMarkedFile(const std::string& path, const char* mark)
 void NXSetReplaceNamedTestHook(NXReplaceTestHook hook) { g_namedHook = hook; }
 
 void NXSetReplaceTestHook(NXReplaceTestHook hook) { g_testHook = hook; }
+
+void NXSetUnnamedFilesTestSwitch(bool unavailable) { g_noUnnamedFiles = unavailable; }
+
+int NXMakeMarkedFile(std::string& path, size_t suffix, const char* mark)
+{
+    if (path.size() < suffix + kRandomLetters) {
+        errno = EINVAL;
+        return -1;
+    }
+    const size_t letters = path.size() - suffix - kRandomLetters;
+    const std::string pattern = path;
+    int fd = OpenUnnamedMarked(FolderOf(path), path, letters, mark);
+    if (fd >= 0) {
+        if (g_namedHook)
+            g_namedHook(path);
+        return fd;
+    }
+    // A file system that makes no file without a name: the file is named as it is made, then
+    // held and marked. A program ended between the two leaves an unmarked file, which nothing
+    // removes (it may be another write's, about to be held).
+    path = pattern;
+    fd = ::mkostemps(path.data(), int(suffix), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (g_namedHook)
+        g_namedHook(path);
+    if (::flock(fd, LOCK_EX) == 0)
+        ::fsetxattr(fd, mark, "1", 1, 0);
+    return fd;
+}
 
 int NXRemoveReplaceLeftovers(const std::string& requested)
 {
@@ -240,26 +274,11 @@ int NXReplaceFileIf(const std::string& requested, const void* data, size_t size,
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tmp = (folder == "/" ? "" : folder) + "/" + TemporaryStem(base, LongestNameIn(folder)) +
                       std::string(kRandomLetters, 'X') + kTemporaryEnding;
-    // Held until the rename: a replace of the same file in another process leaves it, and
-    // marked from before it has a name. Where the file system keeps no such lock or
-    // attribute, a leftover stays.
-    const std::string pattern = tmp;
-    int fd = OpenMarkedTemporary(folder, tmp);
-    if (fd < 0) {
-        // A file system that makes no file without a name: the file is named as it is made,
-        // then held and marked. A program ended between the two leaves an unmarked file,
-        // which no save removes (it may be another save's, about to be held).
-        tmp = pattern;
-        fd = ::mkostemps(tmp.data(), int(sizeof kTemporaryEnding - 1), O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        if (g_namedHook)
-            g_namedHook(tmp);
-        if (::flock(fd, LOCK_EX) == 0)
-            ::fsetxattr(fd, kUnfinishedMark, "1", 1, 0);
-    } else if (g_namedHook) {
-        g_namedHook(tmp);
-    }
+    // Held until the rename (a replace of the same file in another process leaves it), and
+    // marked from before it has a name.
+    const int fd = NXMakeMarkedFile(tmp, sizeof kTemporaryEnding - 1, kUnfinishedMark);
+    if (fd < 0)
+        return errno;
     int error = 0;
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
         error = errno;

@@ -31,6 +31,15 @@ int NXReplaceFileIf(const std::string& path, const void* data, size_t size, cons
 // ones do): a program ended at any moment of a replace leaves nothing a later one keeps.
 int NXRemoveReplaceLeftovers(const std::string& path);
 
+// Makes a new file for a write that may be cut short, held (locked) and carrying `mark`, an
+// extended attribute of value "1", from before it has its name: `path` is the name to give
+// it, whose six 'X' before its last `suffix` characters are filled in with free random
+// letters or digits. A program ended at any moment leaves nothing, or a marked file that no
+// one holds, which NXRemoveUnheldMarkedFile removes. Where the file system makes no file
+// without a name, the file is named as it is made and marked just after: a program ended
+// between the two leaves an unmarked file. Mode 0600; the descriptor, or -1 with errno.
+int NXMakeMarkedFile(std::string& path, size_t suffix, const char* mark);
+
 // Whether the open file carries `mark`, an extended attribute of value "1" that marks a
 // file an unfinished write of this program's holds.
 bool NXCarriesMark(int fd, const char* mark);
@@ -43,6 +52,9 @@ bool NXRemoveUnheldMarkedFile(const std::string& path, const char* mark);
 // and flushed, just before the rename (null: nothing is called).
 using NXReplaceTestHook = void (*)(const std::string& temporary);
 void NXSetReplaceTestHook(NXReplaceTestHook hook);
-// For tests: called by a replace with its temporary file's path as soon as the file has that
-// name in the folder, before anything is written to it (null: nothing is called).
+// For tests: called by a replace (and by NXMakeMarkedFile) with its temporary file's path as
+// soon as the file has that name in the folder, before anything is written to it (null:
+// nothing is called).
 void NXSetReplaceNamedTestHook(NXReplaceTestHook hook);
+// For tests: with true, files are made as on a file system that makes no file without a name.
+void NXSetUnnamedFilesTestSwitch(bool unavailable);

@@ -248,17 +248,15 @@ int OpenRecordingFile(const std::string& movie, std::string& temp)
     const size_t slash = movie.find_last_of('/');
     temp = (slash == std::string::npos ? std::string() : movie.substr(0, slash + 1)) + kRecordingPrefix +
            movie.substr(slash == std::string::npos ? 0 : slash + 1) + "-" + std::string(kRandomLetters, 'X');
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // Held until the recording ends, and marked from before it has its name, as a save's
+    // file is: a marked file that no one holds is what a recording ended without its end
+    // left. Where the file system keeps no such lock or attribute, a leftover stays.
+    const int fd = NXMakeMarkedFile(temp, 0, kRecordingMark);
     if (fd < 0)
         return -1;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0644 & ~mask);
-    // Held until the recording ends, and marked once it is held: a marked file that no one
-    // holds is what a recording ended without its end left. Where the file system keeps no
-    // such lock or attribute the file is never marked, and a leftover stays.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::fsetxattr(fd, kRecordingMark, "1", 1, 0);
     return fd;
 }
 

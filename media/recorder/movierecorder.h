@@ -109,10 +109,11 @@ private:
 };
 
 // The file a recording of the movie writes its frames to, beside it: a new file named
-// ".recording-<movie's name>-XXXXXX" (six letters or digits), held locked and marked as a
-// recording's own with an extended attribute for as long as the descriptor stays open (the
-// lock ends with the process, however it ends). The descriptor, or -1 with errno set; temp
-// takes the file's path.
+// ".recording-<movie's name>-XXXXXX" (six letters or digits), mode 0644 less the umask, held
+// locked and marked as a recording's own with an extended attribute from before it has that
+// name (made as a save's temporary file is made) for as long as the descriptor stays open
+// (the lock ends with the process, however it ends). The descriptor, or -1 with errno set;
+// temp takes the file's path.
 int OpenRecordingFile(const std::string& movie, std::string& temp);
 // Removes from the movie's folder the files that recordings ended before their end (the
 // program killed, the machine stopped) left there, whatever movie they were for: only a

@@ -460,6 +460,40 @@ TEST(AtomicFile, ASaveKilledAtAnyMomentLeavesOnlyWhatTheNextSaveRemoves)
     }
 }
 
+// Where the file system makes no file without a name, a save names its temporary file as it
+// makes it and marks it just after: a save ends with nothing beside the file, a replace that
+// is refused leaves nothing, a new file follows the umask, and a save killed before its
+// rename leaves a marked file, which the next save removes.
+TEST(AtomicFile, WithoutFilesWithoutANameASaveLeavesNothingTheNextSaveKeeps)
+{
+    struct Unnamed {
+        Unnamed() { NXSetUnnamedFilesTestSwitch(true); }
+        ~Unnamed() { NXSetUnnamedFilesTestSwitch(false); }
+    } unavailable;
+    NXTempDir dir;
+    dir.Write("probe", "");
+    const bool marks = ::setxattr((dir / "probe").c_str(), "user.nimbolux.probe", "1", 1, 0) == 0;
+    fs::remove(dir / "probe");
+    const mode_t mask = ::umask(027);
+    ASSERT_EQ(NXReplaceFile(dir / "My.NX3", "first", 5), 0);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(dir / "My.NX3"), 0640u);
+    EXPECT_EQ(dir.Read("My.NX3"), "first");
+    EXPECT_EQ(NXReplaceFileIf(dir / "My.NX3", "refused", 7, [] { return false; }), EAGAIN);
+    EXPECT_EQ(dir.Read("My.NX3"), "first");
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"My.NX3"});
+    if (!marks)
+        GTEST_SKIP() << "this file system keeps no extended attributes: nothing is proved a leftover";
+    const std::string left = LeftoverOfAKilledSave(dir.path, "My.NX3", Killed::Written);
+    ASSERT_FALSE(left.empty()) << "the killed save left no file, or was not killed where it should be";
+    char mark[8] = {};
+    EXPECT_EQ(::getxattr((dir / left).c_str(), "user.nimbolux.unfinished-replace", mark, sizeof mark), 1)
+        << left << " carries no mark of an unfinished save";
+    ASSERT_EQ(NXReplaceFile(dir / "My.NX3", "saved", 5), 0);
+    EXPECT_EQ(dir.Read("My.NX3"), "saved");
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"My.NX3"});
+}
+
 // Another copy of the program sweeping the folder while a save writes (as soon as the save's
 // file has its name, and between its write and its rename) leaves the save's file, which
 // the save holds: the save ends with the new bytes in place.

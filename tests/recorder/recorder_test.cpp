@@ -9,6 +9,7 @@
 #include "media/recorder/movierecorder.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
+#include "platform/core_atomicfile.h"
 #include "platform/doc_filedialog.h"
 #include "platform/qtmovie.h"
 #include "platform/vfw.h"
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -518,6 +520,96 @@ TEST_F(MovieRecorderTest, ARecordingRemovesWhatAKilledRecordingLeftButNotAFileSt
         if (entry.path().filename().string().rfind(".recording-", 0) == 0)
             recordings.push_back(entry.path().filename().string());
     EXPECT_EQ(recordings, std::vector<std::string>{lookalike.filename().string()});
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+namespace {
+
+// The descriptors this process holds.
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// The names in the folder that begin as a recording's file.
+std::vector<std::string> RecordingFiles(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".recording-", 0) == 0)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+}  // namespace
+
+// A recording killed at the moment its frames' file gets its name leaves a file that the
+// next recording in that folder removes: the file is held and marked before it has a name
+// (where the file system makes files without a name).
+TEST_F(MovieRecorderTest, ARecordingKilledAsItsFileIsNamedLeavesWhatTheNextRecordingRemoves)
+{
+    {
+        const fs::path probe = base / "probe";
+        std::ofstream(probe) << "";
+        const bool marked = ::setxattr(probe.c_str(), "user.nimbolux.probe", "1", 1, 0) == 0;
+        fs::remove(probe);
+        if (!marked)
+            GTEST_SKIP() << "this file system keeps no extended attributes";
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        NXSetReplaceNamedTestHook([](const std::string&) { ::raise(SIGKILL); });
+        std::string temp;
+        OpenRecordingFile(MoviePath(), temp);
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the recording was not killed as its file was named";
+    ASSERT_EQ(RecordingFiles(base).size(), 1u);
+    CMovieRecorderDialog* r = Open({10, 10, 210, 160});
+    ASSERT_NE(r, nullptr);
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    Click(*r, 32782);
+    Click(*r, 32783);
+    EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+    EXPECT_EQ(RecordingFiles(base), std::vector<std::string>{});
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// A finished movie has the mode of every other file the program saves (0644 less the
+// umask), and a recording leaves no descriptor open once it ends, however many are made.
+TEST_F(MovieRecorderTest, AFinishedMovieFollowsTheUmaskAndLeavesNoDescriptorOpen)
+{
+    CMovieRecorderDialog* r = Open({10, 10, 210, 160});
+    ASSERT_NE(r, nullptr);
+    // The first recording loads the movie services' modules, which stay.
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    Click(*r, 32782);
+    Click(*r, 32783);
+    const size_t before = OpenDescriptors();
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE("umask 0" + std::to_string(mask >> 3 & 7) + std::to_string(mask & 7));
+        const mode_t old = ::umask(mask);
+        Click(*r, 32780);
+        const bool recording = r->IsRecording();
+        Click(*r, 32782);
+        Click(*r, 32783);
+        ::umask(old);
+        ASSERT_TRUE(recording);
+        EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+        struct stat st {};
+        ASSERT_EQ(::stat(MoviePath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u & ~mask);
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+    EXPECT_EQ(RecordingFiles(base), std::vector<std::string>{});
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
