@@ -162,14 +162,18 @@ void Stamp(CachedIni& c, const struct stat& st)
     c.readAt = Nanoseconds(now);
 }
 
-// Splits the text into lines (a byte-order mark left by a text editor dropped).
+// Splits the text into lines (a byte-order mark left by a text editor dropped). A line ends
+// at LF or CR LF; in a file without any LF, whose lines editors of old Macintosh systems
+// ended with CR alone, at CR. (A CR alone in a file of LF line ends stays in its line, which
+// a save writes back as it was.)
 void Parse(const std::string& all, IniFile& f)
 {
     f.lines.clear();
     f.byteOrderMark = all.compare(0, 3, "\xEF\xBB\xBF") == 0;
     size_t pos = f.byteOrderMark ? 3 : 0;
+    const char lineEnd = all.find('\n', pos) == std::string::npos ? '\r' : '\n';
     while (pos < all.size()) {
-        size_t e = all.find('\n', pos);
+        size_t e = all.find(lineEnd, pos);
         if (e == std::string::npos)
             e = all.size();
         size_t len = e - pos;
@@ -181,11 +185,15 @@ void Parse(const std::string& all, IniFile& f)
 }
 
 // Whether the bytes read as a settings file written in code units of `unit` bytes (2: UTF-16,
-// 4: UTF-32) in the byte order given: every unit a character (UTF-16's surrogates in pairs,
-// UTF-32's no surrogate and none past U+10FFFF), none of them NUL, and among them a line end
-// and an '=' or '[' (a key or a section). A cut last unit or pair and zero bytes at the end (a
-// write cut short) are left out. Such a line end is a unit with zero bytes beside the line-end byte,
-// so 8-bit text, which holds no zero byte, never reads so, whatever its characters.
+// 4: UTF-32) in the byte order given: among its units a line end (LF or CR alone, as old
+// editors end lines) and an '=' or '[' (a key or a section), many characters of one byte
+// (the names of sections and keys are ASCII), and few units that are no character (a NUL, a
+// surrogate without its pair, a value past U+10FFFF: a damaged character or two). A cut last
+// unit or pair and zero bytes at the end (a write cut short) are left out. In 8-bit text a
+// unit of one character of one byte is a byte beside a zero byte, so it has none without
+// zeros, and a run of zeros in a damaged one gives at most one at each of its ends, and
+// about as many units whose low byte alone is zero (which text holds few of) besides a NUL
+// for each two zeros inside it.
 bool ReadsAsWideSettings(const std::string& all, size_t unit, bool bigEndian)
 {
     size_t end = all.size();
@@ -193,6 +201,7 @@ bool ReadsAsWideSettings(const std::string& all, size_t unit, bool bigEndian)
         --end;
     end -= end % unit;
     bool lineEnd = false, keyOrSection = false;
+    size_t units = 0, narrow = 0, lowZero = 0, faults = 0;
     uint32_t highSurrogate = 0;   // the first of a UTF-16 pair, waiting for its second
     for (size_t i = 0; i < end; i += unit) {
         uint32_t u = 0;
@@ -200,16 +209,29 @@ bool ReadsAsWideSettings(const std::string& all, size_t unit, bool bigEndian)
             const uint32_t byte = uint8_t(all[i + (bigEndian ? b : unit - 1 - b)]);
             u = u << 8 | byte;
         }
-        if (u == 0 || u > 0x10FFFF)
-            return false;
+        ++units;
         const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
-        if (unit == 4 ? high || low : (highSurrogate != 0) != low)
-            return false;
-        highSurrogate = unit == 2 && high ? u : 0;
-        lineEnd = lineEnd || u == '\n';
+        const uint32_t first = highSurrogate;
+        highSurrogate = 0;
+        if (first != 0) {
+            if (low)
+                continue;   // a pair: one character past U+FFFF
+            ++faults;       // the pair's first unit alone
+        }
+        if (u == 0 || u > 0x10FFFF || low || (unit == 4 && high)) {
+            ++faults;
+            continue;
+        }
+        if (unit == 2 && high) {
+            highSurrogate = u;
+            continue;
+        }
+        narrow += u < 0x100 ? 1 : 0;
+        lowZero += u >= 0x100 && (u & 0xFF) == 0 ? 1 : 0;
+        lineEnd = lineEnd || u == '\n' || u == '\r';
         keyOrSection = keyOrSection || u == '=' || u == '[';
     }
-    return lineEnd && keyOrSection;
+    return lineEnd && keyOrSection && narrow >= 8 && narrow >= 4 * (lowZero + faults) && faults * 16 <= units;
 }
 
 // UTF-16 or UTF-32 text, with its byte-order mark or without: read byte by byte it holds no

@@ -186,6 +186,18 @@ TEST_F(CoreProfile, WritingOneKeyLeavesADamagedLineAsItWas)
     EXPECT_NE(text.find(std::string("Home=1 2\r\0\0\0tail\r\n", 18)), std::string::npos);
 }
 
+// A file whose lines end in CR alone (an editor of old Macintosh systems) is read line by
+// line, and a key written into it keeps every other line.
+TEST_F(CoreProfile, AFileWhoseLinesEndInCRAloneIsReadAndWrittenLineByLine)
+{
+    dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\rHome=1 2\rShowTooltips=0\r[Other]\rKey=kept\r");
+    EXPECT_EQ(Get("Nimbolux 3", "Home"), "1 2");
+    EXPECT_EQ(Get("Nimbolux 3", "ShowTooltips"), "0");
+    EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "1", "TOLVAR.INI"));
+    EXPECT_EQ(dir.Read("nimbolux/TOLVAR.INI"),
+              "[Nimbolux 3]\r\nHome=1 2\r\nShowTooltips=1\r\n[Other]\r\nKey=kept\r\n");
+}
+
 TEST_F(CoreProfile, WritingOneKeyKeepsTheFilesByteOrderMark)
 {
     // The mark a text editor leaves is written back: without it, a second mark (a damaged
@@ -394,6 +406,28 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
                 out += char(u >> (8 * (bigEndian ? unit - 1 - b : b)));
         return out;
     };
+    // The same mostly Cyrillic text with one fault a damaged file or a careless tool leaves:
+    // a NUL character in the folder's name, a first half of a surrogate pair alone, a second
+    // half alone, and CR alone at each line end.
+    auto damaged = [&](size_t unit, bool bigEndian, const std::u32string& fault) {
+        std::u32string saved = cyrillic;
+        std::u32string::size_type at = saved.find(U"/home/") + 6;
+        saved.insert(at, fault);
+        std::swap(cyrillic, saved);
+        std::string out = wide(unit, bigEndian);
+        std::swap(cyrillic, saved);
+        return out;
+    };
+    auto crOnly = [&](size_t unit, bool bigEndian) {
+        std::u32string saved = cyrillic, text;
+        for (const char32_t c : cyrillic)
+            if (c != U'\n')
+                text += c;
+        cyrillic = text;
+        std::string out = wide(unit, bigEndian);
+        cyrillic = saved;
+        return out;
+    };
     std::string utf8;
     for (const char32_t c : cyrillic) {
         if (c < 0x80) {
@@ -409,6 +443,10 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
     std::string latin1;
     for (const char32_t c : cyrillic)
         latin1 += c < 0x80 ? char(c) : char(0xC0 + (c & 0x3F));
+    std::string crOnlyLatin1;
+    for (const char c : latin1)
+        if (c != '\n')
+            crOnlyLatin1 += c;
     // Settings and then a comment line, size bytes in all, with the line end given.
     auto sized = [&](size_t size, const std::string& end) {
         std::string text = "[Nimbolux 3]" + end + "Introduction=0" + end;
@@ -448,6 +486,26 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
          wide(2, false).substr(0, wide(2, false).size() - 5), nullptr, S::NotText, 0, false},
         {"UTF-16 text without its mark, mostly Cyrillic, zeros after it", wide(2, false) + std::string(64, '\0'),
          nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark, mostly Cyrillic, one NUL", damaged(2, false, std::u32string(1, U'\0')),
+         nullptr, S::NotText, 0, false},
+        {"UTF-16 big-endian text without its mark, mostly Cyrillic, one NUL",
+         damaged(2, true, std::u32string(1, U'\0')), nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark, mostly Cyrillic, a first half of a pair alone",
+         damaged(2, false, std::u32string(1, char32_t(0xD801))), nullptr, S::NotText, 0, false},
+        {"UTF-16 big-endian text without its mark, mostly Cyrillic, a second half of a pair alone",
+         damaged(2, true, std::u32string(1, char32_t(0xDC01))), nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark, mostly Cyrillic, CR alone ends its lines", crOnly(2, false), nullptr,
+         S::NotText, 0, false},
+        {"UTF-16 big-endian text without its mark, mostly Cyrillic, CR alone ends its lines", crOnly(2, true),
+         nullptr, S::NotText, 0, false},
+        {"UTF-32 text without its mark, mostly Cyrillic, one NUL", damaged(4, false, std::u32string(1, U'\0')),
+         nullptr, S::NotText, 0, false},
+        // 8-bit text whose lines end in CR alone (an editor of old Macintosh systems): read line by line.
+        {"ASCII text, CR alone ends its lines", "[Nimbolux 3]\rIntroduction=0\r", nullptr, S::Usable, 0, true},
+        {"Latin-1 text, mostly not ASCII, CR alone ends its lines", crOnlyLatin1, nullptr, S::Usable, 0, true},
+        // Zero bytes in 8-bit text beside a line end and an '=': no wide text.
+        {"8-bit text with single zeros beside its line ends and '='",
+         std::string("[Nimbolux 3]\r\nIntroduction=0\r\n;a=\0\r\n\n\0\r\n", 40) + latin1, nullptr, S::Usable, 0, true},
         {"UTF-8 text, mostly Cyrillic", utf8, nullptr, S::Usable, 0, true},
         {"Latin-1 text, mostly not ASCII", latin1, nullptr, S::Usable, 0, true},
         // A damaged 8-bit file: a block of zeros where a write was lost is no wide text.
