@@ -161,6 +161,88 @@ bool IsReadOnlyFile(const char* path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0;
 }
 
+// A caption as a macro file holds it, between its two double quotes, and as the file gives it
+// back: a caption is read without line breaks, so each one is written as a blank; a brace
+// would end or open a frame, so it is written as the round bracket it looks most like; a
+// caption longer than a tour may hold keeps its first kTourCaptionMax characters; a double
+// quote of its own is written twice.
+std::string PlainCaption(const std::string& typed, bool cut = true)
+{
+    std::string plain;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char c = typed[i];
+        if (c == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n')
+            continue;   // CR LF: one blank, for the LF
+        plain += c == '\r' || c == '\n' ? ' ' : c == '{' ? '(' : c == '}' ? ')' : c;
+    }
+    if (cut && plain.size() > kTourCaptionMax)
+        plain.resize(kTourCaptionMax);
+    return plain;
+}
+
+std::string MacroFileCaption(const std::string& typed)
+{
+    std::string written;
+    for (const char c : PlainCaption(typed)) {
+        written += c;
+        if (c == '"')
+            written += '"';
+    }
+    return written;
+}
+
+// A caption as a message quotes it: its start, on one line.
+std::string QuotedCaption(const std::string& caption)
+{
+    constexpr size_t kShown = 40;
+    std::string shown = caption.substr(0, kShown);
+    for (char& c : shown)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return "\"" + shown + (caption.size() > kShown ? "...\"" : "\"");
+}
+
+// What a macro file of `groups` groups cannot keep of these captions as typed, a line for each
+// caption; empty when it keeps them all.
+std::string CaptionsNotKept(const std::vector<std::string>& captions, int groups)
+{
+    constexpr int kMostLines = 12;
+    std::string said;
+    int lines = 0, more = 0;
+    const auto say = [&](const std::string& line) {
+        if (lines++ < kMostLines)
+            said += "- " + line + "\n";
+        else
+            ++more;
+    };
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const std::string& c = captions[i];
+        if (c.empty())
+            continue;
+        const std::string change = "change " + std::to_string(i + 1);
+        if (int(i) >= groups) {
+            say("the caption " + QuotedCaption(c) + " was typed for a change that was not made: it is not saved "
+                "(make that change first to keep it).");
+            continue;
+        }
+        std::string changed;
+        if (c.find_first_of("\r\n") != std::string::npos)
+            changed += ", its line breaks as blanks";
+        if (c.find_first_of("{}") != std::string::npos)
+            changed += ", its braces as round brackets";
+        if (!changed.empty())
+            say("the caption of " + change + " is saved with" + changed.substr(1) + ".");
+        const size_t length = PlainCaption(c, false).size();
+        if (length > kTourCaptionMax)
+            say("the caption of " + change + " has " + std::to_string(length) + " characters, more than the " +
+                std::to_string(kTourCaptionMax) + " a macro may hold: its first " + std::to_string(kTourCaptionMax) +
+                " are saved.");
+    }
+    if (more > 0)
+        said += "- and " + std::to_string(more) + " more.\n";
+    return said;
+}
+
 // OnCreate refused the tour with a message of its own: no second message for the window.
 bool g_refusedWithMessage = false;
 
@@ -202,9 +284,16 @@ int ExtractCaption(std::string& frame, std::string& caption)
     const size_t end = frame.rfind('"');
     if (end == start)
         return -1;
-    for (size_t i = start + 1; i < end; ++i)
-        if (frame[i] != '"' && frame[i] != '\r' && frame[i] != '\n')
+    // Two double quotes together stand for one in the caption (the recorder writes a
+    // caption's own quotes so); a quote alone, a carriage return and a line feed are left out.
+    for (size_t i = start + 1; i < end; ++i) {
+        if (frame[i] == '"') {
+            if (i + 1 < end && frame[i + 1] == '"')
+                caption += frame[++i];
+        } else if (frame[i] != '\r' && frame[i] != '\n') {
             caption += frame[i];
+        }
+    }
     frame.erase(start, end - start + 1);
     return 1;
 }
@@ -530,13 +619,14 @@ void CMRecorderWnd::KeepCaption(int index, const std::string& text)
 {
     if (index < 0)
         return;
-    // While the recording runs the list grows to hold the group being recorded; after
-    // Stop, until the recording is saved, to hold any group the history has taken since.
-    const bool grow = m_following || (TakesGroups() && index < m_pHistory->GetTop());
-    if (grow && size_t(index) >= m_captions.size())
+    // While the history takes groups (from Record until the recording is saved) the list
+    // grows to hold it, also for a group not recorded yet, which a later change takes; Save
+    // says so of one still not recorded then. The caption is kept whole: what a file cannot
+    // keep of it is said when it is saved.
+    if (TakesGroups() && size_t(index) >= m_captions.size())
         m_captions.resize(size_t(index) + 1);
     if (size_t(index) < m_captions.size())
-        m_captions[size_t(index)] = Cut(text, kCaptionMax);
+        m_captions[size_t(index)] = text;
 }
 
 bool CMRecorderWnd::TakesGroups() const
@@ -643,7 +733,9 @@ LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
                 m_progress.SetPos(m_curFrame + 1);
             }
             SetCounter("%2d : %2d", m_curFrame + 1, m_frameCount);
-            m_captions.resize(size_t(m_frameCount > 0 ? m_frameCount : 0));
+            // One caption a group; a caption typed for a change not made yet stays for it.
+            if (m_captions.size() < size_t(m_frameCount > 0 ? m_frameCount : 0))
+                m_captions.resize(size_t(m_frameCount));
             // What was typed while recording is kept with its group; a caption typed for
             // a change not made yet waits for that change (the recording takes changes
             // after Stop until it is saved).
@@ -698,16 +790,22 @@ BOOL CMRecorderWnd::SaveMacroFile(const char* path)
                       MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    // What the file cannot keep of the captions as typed is said before anything is saved;
+    // the user may go back to the recording instead.
+    const std::string notKept = CaptionsNotKept(m_captions, m_pHistory->GetTop());
+    if (!notKept.empty() &&
+        AfxMessageBox(("Not every caption can be saved as it was typed:\n\n" + notKept +
+                       "\nOK saves the macro so. Cancel saves nothing and keeps the recording as it is.")
+                          .c_str(),
+                      MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return FALSE;
     const int16_t wasRecording = m_pHistory->m_recording;
     m_pHistory->m_recording = 0;
     std::string out;
     for (int i = 0; i < m_pHistory->GetTop(); ++i) {
         const char* group = m_pHistory->GetAt(i);
-        std::string caption = size_t(i) < m_captions.size() ? m_captions[size_t(i)] : std::string();
-        // A brace in a caption would end or open a frame when the file is read: it is
-        // written as the round bracket it looks most like.
-        for (char& c : caption)
-            c = c == '{' ? '(' : c == '}' ? ')' : c;
+        const std::string caption =
+            MacroFileCaption(size_t(i) < m_captions.size() ? m_captions[size_t(i)] : std::string());
         for (const char* p = group ? group : ""; *p; ++p) {
             out += *p;
             if (*p == '{' && !caption.empty())

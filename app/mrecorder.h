@@ -24,8 +24,6 @@ constexpr size_t kTourFileMax = 511;
 // A tour named by the program's content (a link, the Home page) is a path of the data
 // tree, whose names have at most 255 characters.
 constexpr size_t kContentPathMax = 255;
-// Captions pass through 256-byte buffers in the recorder: at most 255 characters.
-constexpr size_t kCaptionMax = 255;
 // What a tour or macro file may hold: larger files and longer captions are refused.
 constexpr size_t kTourMaxBytes = size_t(1) << 20;
 constexpr size_t kTourCaptionMax = 4096;
@@ -38,7 +36,9 @@ std::string SplitTourParams(std::string& text, size_t max);
 std::vector<std::string> SplitFrames(const char* text, size_t length);
 // Takes the caption out of a frame: the text between its first and last double quote
 // when the first is not at position 0; the quotes and what lies between leave the
-// frame. 0: no caption; 1: a caption; -1: a single quote (the frame stays as it is).
+// frame; two quotes together inside it stand for one quote of the caption, and a quote
+// alone, carriage returns and line feeds are left out. 0: no caption; 1: a caption; -1: a
+// single quote (the frame stays as it is).
 int ExtractCaption(std::string& frame, std::string& caption);
 
 // Writes a macro file whole (0, or the errno of the step that failed); the atomic

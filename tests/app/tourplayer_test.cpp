@@ -132,6 +132,10 @@ TEST(TourText, CaptionsParametersAndFrames)
         {"\"At the start\" SET ZOOM STEP 2", 0, "", "\"At the start\" SET ZOOM STEP 2"},
         {"SET ZOOM STEP 2 \"only one", -1, "", "SET ZOOM STEP 2 \"only one"},
         {"SET TIME DELAY 1 \"two\r\nlines\"", 1, "twolines", "SET TIME DELAY 1 "},
+        // Two quotes together are one quote of the caption.
+        {"{\r\n\"Say \"\"when\"\"\"\r\nSET ZOOM STEP 2;}", 1, "Say \"when\"", "{\r\n\r\nSET ZOOM STEP 2;}"},
+        {"{ \"\"\"quoted\"\"\" }", 1, "\"quoted\"", "{  }"},
+        {"{ \"a\"\"\"b\" }", 1, "a\"b", "{  }"},
         {"SET TIME DELAY 1", 0, "", "SET TIME DELAY 1"},
     };
     for (const CaptionRow& r : captions) {
@@ -421,11 +425,11 @@ TEST_F(TourPlayer, ARecordedMacroSavesWithCaptionsAndOpensToTheSameStatements)
     EXPECT_EQ(w->GetFrameCount(), 2);
     ASSERT_EQ(w->Captions().size(), 2u);
 
-    // A caption typed for the current group, cut to 255 characters when longer.
+    // A caption typed for the current group, kept whole however long.
     w->CaptionEdit().SetWindowText(std::string(300, 'c').c_str());
     w->CaptionEdit().SetModify(TRUE);
     w->StepFrame(kPlayerPrevious);
-    EXPECT_EQ(w->Captions()[1].size(), kCaptionMax);
+    EXPECT_EQ(w->Captions()[1], std::string(300, 'c'));
     w->Captions()[0] = "View";
     w->Captions()[1] = "Step";
 

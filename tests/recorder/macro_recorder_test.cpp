@@ -118,9 +118,11 @@ protected:
 // typed for, and shown with that group's frame when the file is played: the group current
 // when the typing began, the first group for text typed before Record or before the first
 // change, and the next group for text typed after a group whose caption was typed before
-// it was made. No caption takes another's place. Steps: 'c' a change of the view (one group); 'R' and 'S' the bar's Record
-// and Stop; 'w' the program's timers run; a letter A-C the caption "A1 ...", "B2 ..." or
-// "C3 ..." typed over the box's text (Ctrl+A, then the text).
+// it was made. A caption corrected after the bar stepped back to its group stays with that
+// group. No caption takes another's place. Steps: 'c' a change of the view (one group); 'R'
+// and 'S' the bar's Record and Stop; 'P' and 'N' a step back and forth; 'w' the program's
+// timers run; a letter A-D the caption "A1 ...", "B2 ...", "C3 ..." or "D4 ..." typed over
+// the box's text (Ctrl+A, then the text).
 TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBraceAndPlaysBackWithIt)
 {
     struct Case {
@@ -151,8 +153,15 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBraceAndPlaysBackW
         {"typed before the first change, and before Stop for a change made after it", "RAcBSc", {"A", "B"}},
         {"typed before the first change, and after Stop for a change made then", "RAcSBc", {"A", "B"}},
         {"typed before any change, the change made after Stop", "RASc", {"A"}},
+        // After Stop the bar steps through the groups; a caption typed then is its group's.
+        {"the first corrected after stepping back to it, then Next", "RcAcBcCSPPDN", {"D", "B", "C"}},
+        {"the second corrected after stepping back to it, then Next", "RcAcBcCSPDN", {"A", "D", "C"}},
+        {"the first corrected after stepping back to it, then saved", "RcAcBcCSPPD", {"D", "B", "C"}},
+        {"each typed before its change, the first corrected, then Next", "RAcBcCcSPPDN", {"D", "B", "C"}},
+        {"the second corrected, then back and forth", "RcAcBcCSPDPNN", {"A", "D", "C"}},
     };
-    const std::string text[] = {"A1 caption of group one", "B2 caption of group two", "C3 caption of group three"};
+    const std::string text[] = {"A1 caption of group one", "B2 caption of group two", "C3 caption of group three",
+                                "D4 corrected caption"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CMRecorderWnd* w = OpenRecorder();
@@ -173,6 +182,15 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBraceAndPlaysBackW
             case 'S':
                 ASSERT_TRUE(Click(kPlayerStop));
                 recording = false;
+                break;
+            // The steps as the bar sends them (the recorder's bar shows no Previous tab).
+            case 'P':
+                w->SendMessage(UM_POPUP_LIST_RESULT, 0, LPARAM(kPlayerPrevious));
+                viewtest::RunBlocksAndMotion(100000);
+                break;
+            case 'N':
+                w->SendMessage(UM_POPUP_LIST_RESULT, 0, LPARAM(kPlayerNext));
+                viewtest::RunBlocksAndMotion(100000);
                 break;
             case 'w': {
                 // During a recording the counter shows the group being recorded: the
@@ -243,8 +261,179 @@ TEST_F(MacroRecorder, ACaptionWithBracesKeepsItsFrameWhole)
     EXPECT_EQ(caption, "a ) closing and an ( opening brace");
     // The frame keeps the group's statements after its caption.
     EXPECT_NE(frames[0].find(';'), std::string::npos) << frames[0];
+    // The user was told before the file was written (and answered OK).
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("caption of change 1 is saved with its braces as round brackets"), std::string::npos)
+        << Boxes()[0];
+    w->DestroyWindow();
+}
+
+namespace {
+
+// The answer the next message boxes get; their texts are recorded.
+int& BoxAnswer()
+{
+    static int answer = IDOK;
+    return answer;
+}
+int AnswerBox(LPCSTR text, LPCSTR, UINT)
+{
+    viewtest::RecordedBoxes().push_back(text ? text : "");
+    return BoxAnswer();
+}
+
+// Return pressed in the box: a line break where the cursor is.
+void PressReturn(CEdit& box)
+{
+    NXWindowHandle* w = NXWin(box.m_hWnd);
+    QWidget* widget = w ? w->widget : nullptr;
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The captions of a macro file, frame by frame, as the player reads them.
+std::vector<std::string> SavedCaptions(const std::string& saved)
+{
+    std::vector<std::string> captions;
+    for (std::string frame : SplitFrames(saved.data(), saved.size() + 1)) {
+        std::string caption;
+        ExtractCaption(frame, caption);
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
+}  // namespace
+
+// A caption is saved as it was typed, double quotes and all, however long a tour may hold it
+// (4096 characters), and shown so when the file is played.
+TEST_F(MacroRecorder, ACaptionIsSavedAsTypedQuotesAndAllAndPlaysBackSo)
+{
+    const std::vector<std::string> typed = {
+        "He said \"look up\" and \"see\"",
+        "\"quoted at both ends\"",
+        std::string(300, 'l') + " past the old 255",
+        "\"\"\"",
+        std::string(4096, 'x'),
+    };
+    CMRecorderWnd* w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    CCommandHistory& h = *doc->GetHistory();
+    ASSERT_TRUE(Click(kPlayerRecord));
+    for (const std::string& caption : typed) {
+        Change();
+        TypeInto(w->CaptionEdit(), caption, true);
+    }
+    ASSERT_TRUE(Click(kPlayerStop));
+    ASSERT_EQ(h.GetTop(), int(typed.size()));
+    const fs::path file = base / "quoted.gtr";
+    PressSave(w, file);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(SavedCaptions(ReadAll(file)), typed);
+
+    ASSERT_TRUE(w->OpenMacroFile(file.c_str()));
+    for (size_t i = 0; i < typed.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(Click(kPlayerNext)) << "frame " << i + 1;
+        }
+        viewtest::RunBlocksAndMotion(100000);
+        EXPECT_EQ(std::string(w->GetCaptionText()), typed[i]) << "frame " << i + 1;
+    }
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     w->DestroyWindow();
+}
+
+// What a macro file cannot keep of a caption is said before anything is saved: a caption
+// longer than 4096 characters, line breaks, braces, and a caption typed for a change that
+// was then not made (typed after the last change when the first caption was typed before its
+// change). Cancel saves nothing and keeps the recording, whose next change takes the waiting
+// caption; OK saves what the message said.
+TEST_F(MacroRecorder, WhatAFileCannotKeepOfACaptionIsSaidBeforeItIsSaved)
+{
+    NXSetMessageBoxTestHook(AnswerBox);
+    struct Reset {
+        ~Reset() { BoxAnswer() = IDOK; }
+    } reset;
+    CMRecorderWnd* w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    CCommandHistory& h = *doc->GetHistory();
+    // Each caption typed before its change; the last one after the last change.
+    ASSERT_TRUE(Click(kPlayerRecord));
+    TypeInto(w->CaptionEdit(), "first", true);
+    Change();
+    LetTimersRun();
+    TypeInto(w->CaptionEdit(), "two", true);
+    PressReturn(w->CaptionEdit());
+    TypeInto(w->CaptionEdit(), "lines");
+    Change();
+    TypeInto(w->CaptionEdit(), std::string(4100, 'y'), true);
+    Change();
+    LetTimersRun();
+    TypeInto(w->CaptionEdit(), "typed after the last change", true);
+    ASSERT_TRUE(Click(kPlayerStop));
+    ASSERT_EQ(h.GetTop(), 3);
+    const fs::path file = base / "said.gtr";
+
+    // Cancel: nothing saved, the recording kept whole.
+    BoxAnswer() = IDCANCEL;
+    PressSave(w, file);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string said = Boxes()[0];
+    for (const char* part : {"caption of change 2 is saved with its line breaks as blanks",
+                             "caption of change 3 has 4100 characters, more than the 4096",
+                             "\"typed after the last change\" was typed for a change that was not made"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\nnot in: " << said;
+    EXPECT_EQ(said.find("change 1 "), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(w->IsRecorder());
+    EXPECT_EQ(h.m_recording, 1);
+
+    // A change made now takes the waiting caption; the rest is said again, and OK saves.
+    Boxes().clear();
+    Change();
+    ASSERT_EQ(h.GetTop(), 4);
+    BoxAnswer() = IDOK;
+    PressSave(w, file);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].find("was not made"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(SavedCaptions(ReadAll(file)), (std::vector<std::string>{"first", "two lines", std::string(4096, 'y'),
+                                                                       "typed after the last change"}));
+    w->DestroyWindow();
+}
+
+// A caption typed after the last change, when the first was typed before its change, waits
+// for a change that was not made: Save says so and, answered OK, saves the rest.
+TEST_F(MacroRecorder, ACaptionTypedAfterTheLastChangeIsNotLostWithoutAWord)
+{
+    for (const bool timers : {false, true}) {
+        SCOPED_TRACE(timers ? "the timers running" : "no timer between");
+        CMRecorderWnd* w = OpenRecorder();
+        ASSERT_NE(w, nullptr);
+        Boxes().clear();
+        ASSERT_TRUE(Click(kPlayerRecord));
+        TypeInto(w->CaptionEdit(), "before the first change", true);
+        Change();
+        if (timers)
+            LetTimersRun();
+        TypeInto(w->CaptionEdit(), "after the last change", true);
+        if (timers)
+            LetTimersRun();
+        ASSERT_TRUE(Click(kPlayerStop));
+        const fs::path file = base / "last.gtr";
+        fs::remove(file);
+        PressSave(w, file);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find("\"after the last change\" was typed for a change that was not made"),
+                  std::string::npos)
+            << Boxes()[0];
+        EXPECT_EQ(SavedCaptions(ReadAll(file)), std::vector<std::string>{"before the first change"});
+        w->DestroyWindow();
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+    }
 }
 
 namespace {
