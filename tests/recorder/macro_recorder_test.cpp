@@ -159,6 +159,8 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBraceAndPlaysBackW
         {"the first corrected after stepping back to it, then saved", "RcAcBcCSPPD", {"D", "B", "C"}},
         {"each typed before its change, the first corrected, then Next", "RAcBcCcSPPDN", {"D", "B", "C"}},
         {"the second corrected, then back and forth", "RcAcBcCSPDPNN", {"A", "D", "C"}},
+        {"each typed before its change, the last corrected after a step back and forth", "RAcBcCcSPND",
+         {"A", "B", "D"}},
     };
     const std::string text[] = {"A1 caption of group one", "B2 caption of group two", "C3 caption of group three",
                                 "D4 corrected caption"};
