@@ -3,14 +3,18 @@
 // planetarium package's comet list (ssystem_1000comets.ini), with the magnitude terms of
 // the minor-planet comet list (cometels.json, unpacked) and of that list:
 //   nx_build_comets <comets.dat> <ssystem_1000comets.ini> <cometels.json> <CATALOGS folder> <INDEX folder>
-// Writes COM_SPH.DAT, COM_DIDX.DAT, COM_DESC.DAT and FCOMNAM.IDX, checks the element
-// file and the name index (ranges disjoint and covering every set) and prints counts.
+// Writes COM_SPH.DAT, COM_DIDX.DAT, COM_DESC.DAT and FCOMNAM.IDX, with each periodic comet's
+// newest element set also moved by integration to the catalogue's epoch (the asteroids'
+// kAsteroidCatalogueEpoch), checks the element file and the name index (ranges disjoint and
+// covering every set) and prints counts.
 #include "tools/lib/smallbody_build.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <thread>
 
 static bool Read(const char* path, std::string& text)
 {
@@ -45,7 +49,8 @@ int main(int argc, char** argv)
     }
     CometFiles files;
     std::string why;
-    if (!BuildCometFiles(json, ini, files, &why, magnitudes)) {
+    const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    if (!BuildCometFiles(json, ini, files, &why, magnitudes, kAsteroidCatalogueEpoch, threads)) {
         std::fprintf(stderr, "nx_build_comets: %s\n", why.c_str());
         return 1;
     }
@@ -61,5 +66,10 @@ int main(int argc, char** argv)
                 files.slopesAssumed);
     std::printf("  elliptic %ld, near-parabolic %ld, hyperbolic %ld; set 781: %s\n", files.kindCounts[0],
                 files.kindCounts[1], files.kindCounts[2], files.setAt781.c_str());
+    std::printf("  periodic comets moved to JD %.1f: %ld\n", kAsteroidCatalogueEpoch, files.movedSets);
+    for (const std::string& s : files.notMoved)
+        std::printf("  not moved, its orbit could not be followed: %s\n", s.c_str());
+    for (const std::string& s : files.unlabelled)
+        std::printf("  not moved, its label is another set's: %s\n", s.c_str());
     return 0;
 }

@@ -669,6 +669,111 @@ bool AddHistoricApparitions(const std::string& historicIni, const std::map<std::
     return true;
 }
 
+// Whether a set is on a closed orbit of a period under 200 years.
+bool IsPeriodicSet(const CometSet& s)
+{
+    if (!(s.el.e >= 0.0 && s.el.e < 1.0 && s.el.q > 0.0))
+        return false;
+    const double a = s.el.q / (1.0 - s.el.e);
+    return a * std::sqrt(a) < 200.0;
+}
+
+double EpochOf(const SmallBodyElements& el) { return double(el.epochDay) + el.epochFraction; }
+
+// The label of a set moved to the year's epoch: "2P/2027", "73P-B/2027", "P/2010 H2 2027",
+// and with the year's last two digits where the field would not hold it: "P/2004 FY140/27".
+std::string MovedDesignation(const std::string& designation, int year)
+{
+    const std::string y = std::to_string(year);
+    if (designation.find('/') == std::string::npos)
+        return designation + "/" + y;
+    const std::string label = designation + " " + y;
+    return label.size() <= 15 || y.size() < 2 ? label : designation + "/" + y.substr(y.size() - 2);
+}
+
+// A comet that broke up or was lost ("3D/Biela", "D/1993 F2-A (Shoemaker-Levy 9)").
+bool IsDefunct(const std::string& name)
+{
+    const size_t slash = name.find('/');
+    return slash != std::string::npos && slash > 0 && name[slash - 1] == 'D';
+}
+
+// Adds to every periodic comet whose newest set is older than kCometMoveAfterDays before
+// the epoch that set moved there by integration (see BuildCometFiles).
+void MovePeriodicComets(std::vector<CometBody>& comets, double epoch, int threads, CometFiles& out)
+{
+    struct Move {
+        size_t comet;
+        SmallBodyElements from{}, to{};
+        bool ok = false;
+    };
+    std::vector<Move> moves;
+    for (size_t c = 0; c < comets.size(); ++c) {
+        const std::vector<CometSet>& sets = comets[c].sets;
+        if (sets.empty())
+            continue;
+        const CometSet* newest = &sets.front();
+        for (const CometSet& s : sets)
+            if (EpochOf(s.el) > EpochOf(newest->el))
+                newest = &s;
+        const double age = epoch - EpochOf(newest->el);
+        if (IsDefunct(comets[c].name) || !IsPeriodicSet(*newest) ||
+            !(age > kCometMoveAfterDays && age < kCometMoveWithinDays))
+            continue;
+        Move m;
+        m.comet = c;
+        m.from = newest->el;
+        // The mean anomaly at the set's epoch from its perihelion time.
+        const double a = m.from.q / (1.0 - m.from.e);
+        m.from.m0 = std::fmod((EpochOf(m.from) - m.from.perihelionTime) * kGaussK / (a * std::sqrt(a)), kTwoPi);
+        if (m.from.m0 < 0.0)
+            m.from.m0 += kTwoPi;
+        moves.push_back(m);
+        const CometSet copy = *newest;
+        comets[c].sets.push_back(copy);  // its elements are filled in below
+    }
+    // Each comet on its own: the threads share nothing but the next one to take.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < moves.size(); k = next++)
+            moves[k].ok = MoveElementsToEpoch(moves[k].from, epoch, moves[k].to);
+    };
+    const int n = std::clamp(threads, 1, 64);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+
+    // The epoch's year (Gregorian calendar) for the label.
+    const long z = long(std::floor(epoch + 0.5)), alpha = long((z - 1867216.25) / 36524.25);
+    const long b = z + 1 + alpha - alpha / 4 + 1524, cc = long((b - 122.1) / 365.25);
+    const long d = long(365.25 * cc), e = long((b - d) / 30.6001);
+    const int year = int(e < 14 ? cc - 4716 : cc - 4715);
+    for (const Move& m : moves) {
+        CometBody& body = comets[m.comet];
+        CometSet moved = body.sets.back();
+        body.sets.pop_back();
+        moved.designation = MovedDesignation(moved.designation, year);
+        bool unique = moved.designation.size() <= 15;
+        for (const CometSet& s : body.sets)
+            unique = unique && s.designation != moved.designation;
+        if (!m.ok || !unique) {
+            (m.ok ? out.unlabelled : out.notMoved).push_back(body.name);
+            continue;
+        }
+        moved.el = m.to;
+        // The perihelion nearest the epoch (the sets' layout keeps a perihelion time, not
+        // the mean anomaly; CometDescriptionOf and the record take it back from there).
+        const double a = moved.el.q / (1.0 - moved.el.e);
+        const double mean = moved.el.m0 > kPi ? moved.el.m0 - kTwoPi : moved.el.m0;
+        moved.el.perihelionTime = EpochOf(moved.el) - mean / (kGaussK / (a * std::sqrt(a)));
+        body.sets.push_back(moved);
+        ++out.movedSets;
+    }
+}
+
 // Single-set comets first, the chosen great comet at set 781, then the others.
 bool OrderComets(std::vector<CometBody>& comets, std::vector<const CometBody*>& order, std::string* why)
 {
@@ -762,7 +867,7 @@ std::string CometMagnitudeKey(const std::string& name)
 }
 
 bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why,
-                     const std::string& magnitudesJson)
+                     const std::string& magnitudesJson, double epoch, int threads)
 {
     std::string reason;
     if (!why)
@@ -791,6 +896,8 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
         return false;
     if (!AddHistoricApparitions(historicIni, periodicByName, comets, out, why))
         return false;
+    if (epoch != 0.0)
+        MovePeriodicComets(comets, epoch, threads, out);
     std::vector<const CometBody*> order;
     if (!OrderComets(comets, order, why))
         return false;

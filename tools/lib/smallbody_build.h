@@ -59,7 +59,18 @@ struct CometFiles {
     long slopesAssumed = 0;             // current sets with the main list's M1 and the usual K = 10
     long kindCounts[3] = {};            // by CometOrbitKind
     std::string setAt781;               // the comet whose element set is number 781
+    long movedSets = 0;                 // sets added at the catalogue's epoch by integration
+    std::vector<std::string> notMoved;  // periodic comets whose orbit could not be followed there
+    std::vector<std::string> unlabelled; // moved, but left out: its label is another set's
 };
+
+// The periodic comets (closed orbits of periods under 200 years) whose newest element set
+// is older than kCometMoveAfterDays before the catalogue's epoch get a further set there,
+// unless it is older than kCometMoveWithinDays: a comet not seen again in 80 years is lost
+// or returns once a century or less, and a century's integration without its own jets
+// places it no better than its set does (those few took most of the build's time).
+constexpr double kCometMoveAfterDays = 365.25;
+constexpr double kCometMoveWithinDays = 80 * 365.25;
 
 // The set that carries catalogue word and index 781 (its coma and tail are drawn
 // larger): the great comet of 1997.
@@ -82,8 +93,20 @@ constexpr const char* kCometAt781 = "C/1995 O1 (Hale-Bopp)";
 // (absolute_magnitude, slope_parameter), and only then from M1 with K = 10, the slope
 // both lists give most comets. Historic apparitions take their entry's H and slope and
 // the comet's nucleus.
+//
+// With an epoch (a Julian date, not 0; the build takes kAsteroidCatalogueEpoch) each
+// periodic comet (not one broken up or lost, "3D/Biela") whose newest set is older than
+// kCometMoveAfterDays before it (and not older than kCometMoveWithinDays) gets one set
+// more: its newest set moved there by integration with the planets' pull
+// (MoveElementsToEpoch; the comet's own jets are not modelled), with its perihelion time
+// the one nearest the epoch and the newest set's magnitudes, labelled with the epoch's
+// year ("2P/2027", "P/2010 H2 2027", or "P/2004 FY140/27" where the field holds no more).
+// The published sets stay, so that the program takes whichever set's epoch lies nearer
+// the date shown. The integrations run on up to `threads` threads; the result does not
+// depend on their number. A comet whose orbit cannot be followed there keeps its sets
+// alone and is named in notMoved; one whose label would not be its own, in unlabelled.
 bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why,
-                     const std::string& magnitudesJson = std::string());
+                     const std::string& magnitudesJson = std::string(), double epoch = 0.0, int threads = 1);
 
 // The key a comet's magnitude terms are found by in the comet lists: the designation
 // (CometDesignation) of "C/1995 O1 (Hale-Bopp)" or "73P/Schwassmann-Wachmann 3-B", and the
