@@ -287,7 +287,7 @@ struct BuiltCatalogue {
 };
 
 // The periodic comets that return from mid-2026 to mid-2028 pass perihelion in the sky
-// near the published times, their newest listed sets being from 2004 to 2016 (two-body
+// near the published times, their newest listed sets being from 2004 to 2015 (two-body
 // motion from those put the perihelia 2 to 70 days off). The tolerances stand a little
 // above what the build gives (measured: Encke +0.006 d, Tempel 2 +0.007, McNaught -0.007,
 // Gehrels 2 +0.023, Hartley-IRAS +0.32, Kopff +1.05): the comets' own jets are not
