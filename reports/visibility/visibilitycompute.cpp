@@ -58,6 +58,38 @@ int16_t ObjectBodyNumber(int32_t index)
 
 }  // namespace
 
+void FixedPlaceOfDateToJ2000(int32_t day, double fraction, double& ra, double& dec)
+{
+    double R[9], E[3], Ev[3];
+    if (!std::isfinite(ra) || !std::isfinite(dec) ||
+        reduction_matrix(0, 3, 2451545, 0.0, day, fraction, nullptr, nullptr, R, nullptr, nullptr, nullptr,
+                         nullptr) != 1 ||
+        PlanetEphemeris(day, fraction, 3, 2, E, Ev) != 1)
+        return;
+    const double u[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+    // Back from the equator of the date: R is a rotation.
+    double seen[3];
+    for (int i = 0; i < 3; ++i)
+        seen[i] = R[i] * u[0] + R[3 + i] * u[1] + R[6 + i] * u[2];
+    // The direction that the aberration moves onto `seen` (each step shrinks the error
+    // by the aberration's own size, 1e-4).
+    double w[3] = {seen[0], seen[1], seen[2]};
+    for (int step = 0; step < 4; ++step) {
+        double moved[3];
+        k32::Aberrate(w, E, Ev, moved);
+        const double m = vmod(moved, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] += seen[i] - moved[i] / m;
+        const double n = vmod(w, 3);
+        for (double& x : w)
+            x /= n;
+    }
+    ra = std::atan2(w[1], w[0]);
+    if (ra < 0)
+        ra += kTwoPi;
+    dec = std::asin(std::fmax(-1.0, std::fmin(1.0, w[2])));
+}
+
 bool HasNoTransit(const RisingRecord& r, double azimuthTolerance)
 {
     return std::fabs(r.transitFraction - kRisingNoTransitFraction) < 1e-13 ||

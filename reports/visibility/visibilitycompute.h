@@ -23,7 +23,7 @@ struct ReportObjectDescriptor {
     double latitude = 0;         // radians
     double longitude = 0;        // radians, east positive (above pi or below 0: west)
     double height = 0;
-    double rightAscension = 0;   // kind 1, radians
+    double rightAscension = 0;   // kind 1, radians, the J2000 direction rising places (no aberration)
     double declination = 0;
     const void* orbitData = nullptr;  // kinds 2, 3: the description record; 4: the integration record
     int32_t objectType = 0;      // ObjectType
@@ -34,6 +34,12 @@ struct ReportObjectDescriptor {
     double distance = 0;         // fixed objects: AU
     double diameter = 0;         // fixed objects: radians
 };
+
+// The J2000 direction of a fixed object whose place of date, with the annual aberration,
+// at (jd, fraction) is (ra, dec) (radians), as the star and deep-sky layers give it:
+// rising turns a fixed direction to each day's equator and adds the day's aberration
+// itself, so a place of date given to it would be turned twice.
+void FixedPlaceOfDateToJ2000(int32_t jd, double fraction, double& ra, double& dec);
 
 // The statuses rising returns and the rows keep.
 enum RiseSetStatus : int16_t {

@@ -396,6 +396,9 @@ ReportObjectDescriptor DescriptorFromRecord(const ReportObjectRecord& r, const v
     d.height = r.m_altitude;
     d.rightAscension = r.m_rightAscension;
     d.declination = r.m_declination;
+    // The record holds a star's or deep-sky object's place of date at its time.
+    if (r.m_kind == 1 && (r.m_type == OBJ_STAR || r.m_type == OBJ_DEEPSKY))
+        FixedPlaceOfDateToJ2000(r.m_jd, r.m_dayFraction, d.rightAscension, d.declination);
     d.orbitData = orbit;
     d.objectType = r.m_type;
     d.magnitude = r.m_magnitude;
