@@ -137,6 +137,29 @@ bool SolveHyperbolic(T W, T e, T& H)
 
 }  // namespace
 
+double AnomalyOfTrueAnomaly(double e, double nu)
+{
+    if (!std::isfinite(e) || !std::isfinite(nu) || e < 0.0)
+        return std::nan("");
+    // Into (-pi, pi]: the half angle stays within a quarter turn.
+    nu = std::remainder(nu, kTwoPi);
+    const double t = std::tan(nu / 2.0);
+    if (std::fabs(e - 1.0) < 1e-10)
+        return std::fabs(nu) < kPi ? t + t * t * t / 3.0 : std::nan("");
+    if (e < 1.0) {
+        const double E = 2.0 * std::atan(std::sqrt((1.0 - e) / (1.0 + e)) * t);
+        double M = std::fmod(E - e * std::sin(E), kTwoPi);
+        if (M < 0.0)
+            M += kTwoPi;
+        return M;
+    }
+    const double x = std::sqrt((e - 1.0) / (e + 1.0)) * t;
+    if (!(std::fabs(x) < 1.0))
+        return std::nan("");
+    const double H = 2.0 * std::atanh(x);
+    return e * std::sinh(H) - H;
+}
+
 int16_t LoadKeplerTableFromBytes(const void* data, size_t size)
 {
     if (!data || size != kKeplerTableBytes)

@@ -56,6 +56,14 @@ struct SmallBodyElementRecord {
 #pragma pack(pop)
 static_assert(sizeof(SmallBodyElementRecord) == 62);
 
+// The anomaly the solvers above take for the place of true anomaly nu (radians) on an
+// orbit of eccentricity e: the mean anomaly E - e sin E in [0, 2 pi) for an ellipse,
+// Barker's s + s^3/3 with s = tan(nu / 2) when e is within 1e-10 of 1, e sinh H - H for a
+// hyperbola. Each is the orbit's own rate times the time from the perihelion. Not a
+// number for a place the orbit never reaches (beyond a hyperbola's asymptotes, or the
+// far point of a parabola).
+double AnomalyOfTrueAnomaly(double e, double nu);
+
 // Position (AU) and, when withVelocity is nonzero, velocity (AU/day) at a time;
 // 1 when the anomaly converged, 0 after 30 steps (the vectors come from the last iterate).
 int16_t PositionFromElements(int16_t withVelocity, double mu, int32_t day, double fraction, OrbitElements el,

@@ -2,6 +2,7 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
 #include "framework/constants.h"
+#include "sky/kepler.h"
 #include <cmath>
 #include <cstring>
 
@@ -171,17 +172,26 @@ UserOrbit UserOrbitOf(const UserSmallBody& u, double mu)
         const double s = e < 0.9999999999 ? d : d / std::fabs(1.0 - e);
         o.n = std::sqrt(mu / (s * s * s));
     }
-    if (u.anomalyCode == 0) {
-        double m = (double(u.epochDay) + u.epochFraction - u.perihelionTimeOrAnomaly) * o.n;
-        if (e < 0.9999999999) {
-            m = std::fmod(m, kTwoPi);
-            if (m < 0.0)
-                m += kTwoPi;
-        }
-        o.m0 = m;
-    } else {
-        o.m0 = u.perihelionTimeOrAnomaly;
+    // Element 9: 0 the time of perihelion, 1 the mean anomaly, 2 the true anomaly, 3 the
+    // time of the ascending node, where the true anomaly is minus the perihelion's argument.
+    const double epoch = double(u.epochDay) + u.epochFraction;
+    double m = u.perihelionTimeOrAnomaly;
+    if (u.anomalyCode == 0)
+        m = (epoch - u.perihelionTimeOrAnomaly) * o.n;
+    else if (u.anomalyCode == 2)
+        m = AnomalyOfTrueAnomaly(e, u.perihelionTimeOrAnomaly);
+    else if (u.anomalyCode == 3)
+        m = AnomalyOfTrueAnomaly(e, -u.peri) + (epoch - u.perihelionTimeOrAnomaly) * o.n;
+    // A hyperbola never reaches a true anomaly beyond its asymptotes: such an angle stays
+    // the mean anomaly and such a time the perihelion's, so that the body keeps a place.
+    if (!std::isfinite(m))
+        m = u.anomalyCode == 2 ? u.perihelionTimeOrAnomaly : (epoch - u.perihelionTimeOrAnomaly) * o.n;
+    if ((u.anomalyCode == 0 || u.anomalyCode == 3) && e < 0.9999999999) {
+        m = std::fmod(m, kTwoPi);
+        if (m < 0.0)
+            m += kTwoPi;
     }
+    o.m0 = m;
     o.toEquator = UserFrameToEquatorJ2000(u.basePlane, u.equinox);
     return o;
 }

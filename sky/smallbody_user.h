@@ -3,8 +3,8 @@
 // (asteroids) or 144 bytes (comets) written by the user-catalogue editor. A body is
 // addressed by its record id with USER_OBJECT_FLAG set; its elements are given in the
 // frame the user chose (ecliptic or equator of B1950, of JD 2442413.478429 or of
-// J2000), with either the semi-major axis or the perihelion distance, and either the
-// time of perihelion or the mean anomaly at the epoch.
+// J2000), with either the semi-major axis or the perihelion distance, and the time of
+// perihelion, the mean or the true anomaly at the epoch, or the time of the ascending node.
 #pragma once
 #include "framework/vecmath.h"
 #include <cstddef>
@@ -24,7 +24,8 @@ struct UserSmallBody {
     int32_t basePlane = 0;          // 0 ecliptic, 1 equator
     int32_t equinox = 2;            // 0 B1950, 1 JD 2442413.478429, 2 J2000
     int32_t distanceCode = 0;       // 1: the distance is the perihelion distance
-    int32_t anomalyCode = 1;        // 0: the anomaly field is the time of perihelion
+    int32_t anomalyCode = 1;        // the anomaly field: 0 time of perihelion, 1 mean anomaly,
+                                    // 2 true anomaly, 3 time of the ascending node
     int32_t epochDay = 0;
     double epochFraction = 0.0;
     int32_t firstValidDay = 0;      // comets: the interval the elements hold for
