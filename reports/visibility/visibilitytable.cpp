@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 namespace {
 
@@ -61,9 +62,10 @@ std::array<VisibilityTableCell, 16> VisibilityTableLine(const VisibilityRow& row
         set(3, Text(IDS_NO_TRANSIT), kBlack, true);
     } else {
         set(3, Time(o.transit), kBlue);
+        // Below the horizon with its sign, whole degrees or not: 32 minutes below is -00 deg 32'.
         int16_t d, m, sec;
         rad_to_degree(o.transitAltitude, 0, &d, &m, &sec);
-        std::snprintf(s, sizeof s, "%02d\xB0%02d'", d, m < 0 ? 0 : m);
+        std::snprintf(s, sizeof s, "%s%02d\xB0%02d'", o.transitAltitude < 0 ? "-" : "", std::abs(d), std::abs(m));
         set(4, s, kRed);
     }
     if (row.objectStatus == kRisesAndSets || row.objectStatus == kSetsOnly) {

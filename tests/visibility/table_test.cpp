@@ -108,10 +108,10 @@ TEST(VisibilityTable, StatusesDecideWhatRiseTransitSetAndTheMoonShow)
     none = Row(kRisesAndSets);
     none.object.transitAzimuth = kRisingNoTransitAzimuth;
     EXPECT_EQ(Texts(none, 6)[3], " no transit  ");
-    // A transit below the horizon keeps its degrees and shows minutes 0.
+    // A transit below the horizon keeps its sign, degrees and minutes.
     VisibilityRow low = Row(kRisesAndSets);
     low.object.transitAltitude = -5.5 * kDeg;
-    EXPECT_EQ(Texts(low, 6)[4], "-5\xB0" "00'");
+    EXPECT_EQ(Texts(low, 6)[4], "-05\xB0" "30'");
 }
 
 TEST(VisibilityTable, TheSunsColumnsFollowItsStatus)
@@ -144,3 +144,24 @@ TEST(VisibilityTable, ColumnEdgesAddTwoCharactersToEveryWidth)
 }
 
 }  // namespace
+
+// A transit below the horizon keeps its sign and its minutes: a Sun that culminates
+// 0 deg 32.5' below the horizon (the far north in December) is not shown at 00 deg 00'.
+TEST(VisibilityTable, ATransitAltitudeBelowTheHorizonShowsItsSignAndMinutes)
+{
+    const struct {
+        double degrees;
+        const char* shown;
+    } cases[] = {
+        {-(32.5 / 60), "-00\xB0" "32'"},
+        {-(5 + 10.2 / 60), "-05\xB0" "10'"},
+        {-(0.4 / 60), "-00\xB0" "00'"},
+        {0.4 / 60, "00\xB0" "00'"},
+        {67 + 44.6 / 60, "67\xB0" "44'"},
+    };
+    for (const auto& c : cases) {
+        VisibilityRow row = Row(kRisesAndSets);
+        row.object.transitAltitude = c.degrees * kDeg;
+        EXPECT_EQ(Texts(row, 6)[4], c.shown) << c.degrees;
+    }
+}
