@@ -9,6 +9,7 @@
 #include "framework/codes.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/visibility/visibilitytable.h"
+#include "sky/comets.h"
 #include "sky/stars.h"
 #include "sky/usercatalog.h"
 #include "tests/objinfo/infowindow_fixture.h"
@@ -147,7 +148,9 @@ void ExpectCutAngle(const std::string& shown, double reference, double margin, c
 }
 
 std::vector<VisibilityRow> g_rows;
-int g_objectType = 0;
+int g_objectType = 0, g_kind = -1;
+int32_t g_startDay = 0;
+double g_startFraction = 0;
 
 class ReportFromRecord : public infotest::InfoWindowFixture {
 protected:
@@ -178,9 +181,12 @@ protected:
     std::vector<VisibilityRow> ReportOf(Open open)
     {
         g_rows.clear();
+        g_kind = -1;
         SetAfterInit<CVisibilityReportDialog>([](CVisibilityReportDialog* d) {
             g_rows = d->m_rows;
             g_objectType = d->m_request ? d->m_request->objectType : 0;
+            g_kind = d->m_request ? d->m_request->kind : -1;
+            d->StartDate(g_startDay, g_startFraction);
             d->EndDialog(IDCANCEL);
         });
         open();
@@ -284,4 +290,62 @@ TEST_F(ReportFromRecord, AStarsWindowOpensItsReportAsObserved)
         ReportOf([window] { window->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0); });
     ExpectRowsAsObserved(kAlpheratz, rows, OBJ_STAR);
     CloseInfoWindow();
+}
+
+// A catalogue comet's report from its record, from its description and under its precise
+// orbit: each day's magnitude follows the comet's own law, H + 5 log delta + K log r but
+// never fainter than the bare nucleus, N + 5 log (delta r), with the H, K and N its
+// element set keeps and its distances where the sky places it. 25D/Neujmin 2 near its
+// aphelion, where its own slope rules (with the plain slope of 5 it would read 19.4 for
+// 22.8), and 132P/Helin-Roman-Alu 2 5.6 AU out, where only its nucleus is seen (26.3 by
+// its slope).
+TEST_F(ReportFromRecord, ACatalogueCometsMagnitudesFollowItsOwnLaw)
+{
+    T_Comets* comets = doc->m_pSky ? doc->m_pSky->GetCometsLayer() : nullptr;
+    ASSERT_NE(comets, nullptr);
+    ASSERT_EQ(comets->LoadCatalogue(), 1);
+    const struct {
+        const char* name;
+        bool nucleusRules;
+    } cases[] = {{"25D/Neujmin 2", false}, {"132P/Helin-Roman-Alu 2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t id = -1;
+        for (const CometNameEntry& e : comets->NameEntries())
+            if (std::strstr(e.name, c.name))
+                id = e.first;
+        ASSERT_GE(id, 0) << "not in the catalogue";
+        int16_t set = int16_t(id), last = 0;
+        comets->ChooseElementSet(&set, &last);
+        CometDescription d{};
+        ASSERT_EQ(comets->GetEclipticDescription(set, &d), 1);
+        const double H = d.H, K = d.K, N = d.M2;
+        ASSERT_GT(K, 0) << "a set with a slope of its own";
+        ASSERT_LT(N, 90) << "a set with its nucleus";
+        for (const bool precise : {false, true}) {
+            SCOPED_TRACE(precise ? "precise orbit" : "description");
+            DisplaySettings& s = doc->GetDisplaySettings();
+            s.m_cometsOn = 1;
+            s.m_showSelectedComet = precise ? 1 : 0;
+            s.m_cometPreciseOrbit = precise ? 1 : 0;
+            s.m_selectedComet.SetCatalogueIndex(id);
+            const std::vector<VisibilityRow> rows = ReportOfCentred(OBJ_COMET, id);
+            ASSERT_EQ(g_kind, precise ? 4 : 3);
+            ASSERT_GE(rows.size(), 10u);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const double t = g_startDay + g_startFraction + double(i);
+                const int32_t day = int32_t(std::floor(t));
+                double p[3], v[3], earth[3], earthV[3];
+                // The set the report took, or the precise orbit of the selected comet.
+                ASSERT_EQ(comets->IntegratePosition(precise ? id : set, day, t - day, p, v), 1);
+                ASSERT_EQ(PlanetEphemeris(day, t - day, 3, 2, earth, earthV), 1);
+                const double r = std::hypot(p[0], p[1], p[2]);
+                const double delta = std::hypot(p[0] - earth[0], p[1] - earth[1], p[2] - earth[2]);
+                const double total = H + 5 * std::log10(delta) + K * std::log10(r);
+                const double nucleus = N + 5 * std::log10(delta * r);
+                ASSERT_EQ(nucleus < total, c.nucleusRules) << "day " << i << ": r " << r;
+                EXPECT_NEAR(rows[i].object.magnitude, std::min(total, nucleus), 0.02) << "day " << i;
+            }
+        }
+    }
 }
