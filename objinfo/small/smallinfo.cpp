@@ -85,12 +85,22 @@ void EclipticElementsOf(const SmallBodyState& s, double elements[7])
 }
 
 namespace {
+// The elements come back from the single-precision description a hair off what was
+// typed: an angle typed in whole minutes is taken to its nearest second before it is cut
+// to the minute shown, so that 40 degrees does not read 39 deg 59'.
+double NearestSecond(double angle)
+{
+    const double second = kPi / 648000;
+    const double a = std::round(angle / second) * second;
+    return a >= kTwoPi ? a - kTwoPi : a;
+}
+
 void AngleRows(StripFields& f, const double el[7])
 {
     f.push_back({1995, Fmt("%.3f", el[1])});
-    f.push_back({1996, FormatDegreesMinutes(el[3])});
-    f.push_back({1997, FormatDegreesMinutes(el[4])});
-    f.push_back({1998, FormatDegreesMinutes(el[2])});
+    f.push_back({1996, FormatDegreesMinutes(NearestSecond(el[3]))});
+    f.push_back({1997, FormatDegreesMinutes(NearestSecond(el[4]))});
+    f.push_back({1998, FormatDegreesMinutes(NearestSecond(el[2]))});
     f.push_back({1999, Fmt("%.1f\xB0", el[6] * 180 / kPiRounded)});
 }
 }  // namespace

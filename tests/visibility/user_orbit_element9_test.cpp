@@ -303,7 +303,7 @@ TEST_F(UserOrbitElement9, EachKindOfTheNinthElementPlacesTheBodyOnItsOrbit)
 // The information windows of a user asteroid and a user comet given by their true
 // anomaly: the strip's apparent place (of the date's equator, light time taken) within
 // what it shows and the aberration it leaves out, and the asteroid's MOTION page's mean
-// anomaly to its tenth of a degree.
+// anomaly to its tenth of a degree; the angles typed in whole degrees shown as typed.
 TEST_F(UserOrbitElement9, TheWindowsShowThatPlaceAndMeanAnomaly)
 {
     const double t = double(kDay) + kFraction;
@@ -355,6 +355,19 @@ TEST_F(UserOrbitElement9, TheWindowsShowThatPlaceAndMeanAnomaly)
             std::snprintf(expected, sizeof expected, "%.1f\xB0", (M < 0 ? M + 2 * kHalfTurn : M) / kDeg);
             EXPECT_EQ(infotest::ItemText(asteroid->m_pMotionPage, 1999), expected);
         }
+        CloseInfoWindow();
+    }
+    // Angles typed in whole degrees on the J2000 ecliptic, as the MOTION page gives them.
+    {
+        const size_t k = 1;
+        char statement[64];
+        std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO %d %d;", OBJ_ASTEROID, int(IdOf(k)));
+        auto* asteroid = dynamic_cast<CAsteroidInfoDialog*>(Unfold(statement));
+        ASSERT_NE(asteroid, nullptr);
+        ASSERT_NE(asteroid->m_pMotionPage, nullptr);
+        EXPECT_EQ(infotest::ItemText(asteroid->m_pMotionPage, 1998), "12\xB0" "00'");
+        EXPECT_EQ(infotest::ItemText(asteroid->m_pMotionPage, 1996), "40\xB0" "00'");
+        EXPECT_EQ(infotest::ItemText(asteroid->m_pMotionPage, 1997), "200\xB0" "00'");
         CloseInfoWindow();
     }
 }
