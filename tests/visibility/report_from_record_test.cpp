@@ -248,11 +248,20 @@ TEST_F(ReportFromRecord, StarsAClusterAndAUsersStarTransitRiseAndSetAsObserved)
     mine.m_distanceLy = -1;
     const std::filesystem::path file = UserCatalogFilePath("user_Stars.ctl");
     std::filesystem::create_directories(file.parent_path());
-    ASSERT_FALSE(std::filesystem::exists(file)) << "a user star file of another test";
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } remove{file};
+    // The user's catalogue folder is the test program's: what was there comes back.
+    struct Restore {
+        std::filesystem::path path, saved;
+        ~Restore()
+        {
+            std::filesystem::remove(path);
+            if (!saved.empty())
+                std::filesystem::copy_file(saved, path);
+        }
+    } restore{file, {}};
+    if (std::filesystem::exists(file)) {
+        restore.saved = base / "user_Stars.ctl.kept";
+        std::filesystem::copy_file(file, restore.saved);
+    }
     usertest::WriteUserCatalogue(file.string(), mine);
     ASSERT_EQ(stars->LoadUserStars(), 1);
     ASSERT_EQ(stars->UserStarCount(), 1);
