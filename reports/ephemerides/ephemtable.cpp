@@ -3,6 +3,7 @@
 #include "framework/bodyframe.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
+#include "framework/geomephem.h"
 #include "sky/comets.h"
 #include "sky/kepler.h"
 #include "sky/smallbody_file.h"
@@ -43,6 +44,28 @@ bool IsInnerBody(const EphemerisSubject& s)
 bool IsOuterBody(const EphemerisSubject& s)
 {
     return (s.objectType == OBJ_BODY && s.objectIndex >= 3 && s.objectIndex <= 9) || s.objectType == OBJ_ASTEROID;
+}
+
+// The tilt of a body towards the Earth: the body-centric latitude of the Earth over the
+// body's equator (for Saturn the tilt of its rings), in degrees, north positive. The pole
+// comes from the body's frame of the date (ephemeris time day + fraction); geocentric is
+// the direction in which the body is seen, J2000 equator.
+double ObserverLatitude(int index, int32_t day, double fraction, const double geocentric[3])
+{
+    double g[3];
+    std::memcpy(g, geocentric, sizeof g);
+    const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    if (!(n > 0) || !std::isfinite(n))
+        return 0;
+    Matrix3 frame;
+    BodyFrameMatrix(0, index + 1, day, fraction - ET_UT(day, fraction) / 86400.0, frame);
+    const Matrix3 p = GeomPrecession(2451545, 0.0, day, fraction);
+    // The line of sight in the mean equator of the date, where the frame's pole is given.
+    const double d[3] = {p.m00 * g[0] + p.m01 * g[1] + p.m02 * g[2], p.m10 * g[0] + p.m11 * g[1] + p.m12 * g[2],
+                         p.m20 * g[0] + p.m21 * g[1] + p.m22 * g[2]};
+    // From the body the Earth lies against the line of sight.
+    const double s = -(frame.m02 * d[0] + frame.m12 * d[1] + frame.m22 * d[2]) / n;
+    return std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * kRadToDegRounded;
 }
 
 float FloatAt(const void* record, size_t offset)
@@ -121,14 +144,8 @@ int EphemerisTable::ComputeRow(const EphemerisSubject& s, EphemerisRow* row)
         Subtract(b.helioPosition, m_bodies[kEarth].helioPosition, b.geocentric);
     }
     row->moonIlluminated = m_bodies[kMoon].illuminated;
-    if (s.objectType == OBJ_BODY) {
-        Matrix3 m;
-        BodyFrameMatrix(0, s.objectIndex + 1, m_request.day, m_request.fraction, m);
-        // The body's pole (third axis) in the equatorial frame.
-        const double v2 = m.m12, v3 = m.m22;
-        const double n = std::sqrt(v2 * v2 + v3 * v3);
-        row->tilt = n > 0 ? std::asin(std::cos(row->body.tiltAngle) * v2 / n) * kRadToDegRounded : 0;
-    }
+    if (s.objectType == OBJ_BODY)
+        row->tilt = ObserverLatitude(s.objectIndex, m_request.day, m_request.fraction, row->body.geocentric);
     for (int i = 0; i < 3; ++i)
         row->sunGeocentric[i] = -m_bodies[kEarth].helioPosition[i];
     return 1;
@@ -164,8 +181,10 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
     std::memcpy(m_request.options, kOptions, sizeof kOptions);
 
     double prevElongation = 0, prevDifference = 0, prevRate = 0;
+    // The closest approach within the period: the smallest distance of the rows and of
+    // the minima found between them, and its offset in days from the start.
     double smallest = 1e10;
-    int smallestOffset = 0;
+    double smallestOffset = 0;
     m_rows.reserve(size_t(days > 0 ? days : 0));
 
     for (int j = -2; j <= days - 1; ++j) {
@@ -209,7 +228,7 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
                 ComputeRow(s, &between);
                 if (between.body.distance < smallest) {
                     smallest = between.body.distance;
-                    smallestOffset = j;
+                    smallestOffset = j - f;
                 }
             }
             const bool turned = prevDifference * difference < 0;
@@ -232,7 +251,7 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
                 }
             }
         }
-        if (b.distance < smallest) {
+        if (j >= 0 && b.distance < smallest) {
             smallest = b.distance;
             smallestOffset = j;
         }
@@ -242,7 +261,8 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
         if (listener)
             listener->Progress(j, j < 0 ? 0 : int(std::fmin(100, std::fmax(0, double(j) / (days - 1) * 100 + 0.5))));
     }
-    AddEvent(3, smallestOffset - 0.5, smallest, listener);
+    if (!m_rows.empty())
+        AddEvent(3, smallestOffset, smallest, listener);
     if (s.objectType == OBJ_COMET)
         AddCometOrbitPoints(s, listener);
 }

@@ -8,6 +8,7 @@
 #include "sky/comets.h"
 #include "sky/smallbody_file.h"
 #include "tests/support/user_orbits.h"
+#include <erfa.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -167,30 +168,154 @@ TEST(EphemerisTable, WhichBodiesGetWhichEvents)
     EXPECT_NEAR(start + fraction + table.Events(3)[0].offset, JulianDate(2024, 1, 3, 1), 3.0);
 }
 
-TEST(EphemerisTable, ClosestApproach)
+TEST(EphemerisTable, TheClosestApproachIsTheNearestPointOfThePeriodOnItsOwnDay)
 {
+    // The reference: the distance of Mars from the Earth from ERFA's planetary theory and
+    // the Earth's ephemeris, its minimum by golden-section search. Mars came nearest on
+    // 2020 October 6 (0.4149 a.u.) and comes nearest on 2027 February 20 (0.678 a.u.).
+    auto distance = [](double jdTT) {
+        double pvh[2][3], pvb[2][3], mars[2][3];
+        eraEpv00(2400000.5, jdTT - 2400000.5, pvh, pvb);
+        eraPlan94(2400000.5, jdTT - 2400000.5, 4, mars);
+        double d[3];
+        for (int i = 0; i < 3; ++i) d[i] = mars[0][i] - pvh[0][i];
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
+    auto nearest = [&](double from, double to) {
+        double lo = from, hi = to;
+        for (int k = 0; k < 80; ++k) {
+            const double m1 = lo + (hi - lo) * 0.382, m2 = lo + (hi - lo) * 0.618;
+            if (distance(m1) < distance(m2)) hi = m2;
+            else lo = m1;
+        }
+        return (lo + hi) / 2;
+    };
+    struct Case {
+        const char* what;
+        int year, month, day, days;
+        double expected;  // the instant of the closest approach within the period (TT)
+    };
+    const double t2020 = nearest(JulianDate(2020, 9, 20, 0), JulianDate(2020, 10, 20, 0));
+    const double t2027 = nearest(JulianDate(2027, 1, 1, 0), JulianDate(2027, 4, 1, 0));
+    const Case cases[] = {
+        {"2020, minimum inside", 2020, 9, 20, 30, t2020},
+        {"2027, minimum inside", 2027, 1, 1, 90, t2027},
+        {"2027, a year", 2027, 1, 1, 365, t2027},
+        // Receding all along: the first day of the period is the nearest, not a day
+        // before it.
+        {"2020, receding", 2020, 11, 1, 10, JulianDate(2020, 11, 1, 0)},
+        // Approaching all along: the last day.
+        {"2027, approaching", 2027, 1, 1, 10, JulianDate(2027, 1, 10, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t start;
+        double fraction;
+        Midnight(c.year, c.month, c.day, &start, &fraction);
+        EphemerisTable table;
+        table.Compute(Body(3), start, fraction, c.days);
+        ASSERT_EQ(table.Events(3).size(), 1u);
+        const OrbitEvent e = table.Events(3)[0];
+        const double at = start + fraction + e.offset;
+        // Within the period, at the nearest instant (to the hour: the rows are a day apart).
+        EXPECT_GE(e.offset, 0.0f);
+        EXPECT_LE(e.offset, float(c.days - 1));
+        EXPECT_NEAR(at, c.expected, 1.0 / 24);
+        // The distance printed (to 4 decimals) is the distance at that instant.
+        EXPECT_NEAR(e.value, distance(c.expected), 5e-5);
+        // The list's date is the calendar day of that instant.
+        int16_t y = 0, m = 0, d = 0, ry = 0, rm = 0, rd = 0;
+        jd(start, fraction + e.offset, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
+        const int32_t day = int32_t(std::floor(c.expected));
+        jd(day, c.expected - day, &ry, &rm, &rd, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(y * 10000 + m * 100 + d, ry * 10000 + rm * 100 + rd);
+    }
+}
+
+TEST(EphemerisTable, TiltIsTheEarthsLatitudeOverTheBodysEquator)
+{
+    // The reference: the IAU directions of the poles (Mars, Jupiter, Saturn, the Sun and
+    // the Moon's main terms) against the line of sight from ERFA's Earth, planets (with
+    // their light time) and Moon. Saturn's is the tilt of its rings. Published: Saturn's
+    // rings -9.4 degrees in mid-March 2027 and -25.5 in early September 2030; Jupiter
+    // -0.3 and -2.9; Mars +18.3 early in September 2030.
+    auto reference = [](int body, double jdTT) {
+        const double d = jdTT - 2451545.0, T = d / 36525.0, r = M_PI / 180;
+        double a0 = 0, d0 = 0;
+        switch (body) {
+        case 3: a0 = 317.68143 - 0.1061 * T; d0 = 52.88650 - 0.0609 * T; break;
+        case 4: a0 = 268.056595 - 0.006499 * T; d0 = 64.495303 + 0.002413 * T; break;
+        case 5: a0 = 40.589 - 0.036 * T; d0 = 83.537 - 0.004 * T; break;
+        case 10: a0 = 286.13; d0 = 63.87; break;
+        default: {  // the Moon
+            const double E1 = (125.045 - 0.0529921 * d) * r, E2 = (250.089 - 0.1059842 * d) * r,
+                         E3 = (260.008 + 13.0120009 * d) * r, E4 = (176.625 + 13.3407154 * d) * r;
+            a0 = 269.9949 + 0.0031 * T - 3.8787 * std::sin(E1) - 0.1204 * std::sin(E2) + 0.0700 * std::sin(E3) -
+                 0.0172 * std::sin(E4);
+            d0 = 66.5392 + 0.0130 * T + 1.5419 * std::cos(E1) + 0.0239 * std::cos(E2) - 0.0278 * std::cos(E3) +
+                 0.0068 * std::cos(E4);
+        }
+        }
+        const double pole[3] = {std::cos(d0 * r) * std::cos(a0 * r), std::cos(d0 * r) * std::sin(a0 * r),
+                                std::sin(d0 * r)};
+        double pvh[2][3], pvb[2][3], g[3];
+        eraEpv00(2400000.5, jdTT - 2400000.5, pvh, pvb);
+        if (body == 9) {
+            double m[2][3];
+            eraMoon98(2400000.5, jdTT - 2400000.5, m);
+            for (int i = 0; i < 3; ++i) g[i] = m[0][i];
+        } else if (body == 10) {
+            for (int i = 0; i < 3; ++i) g[i] = -pvh[0][i];
+        } else {
+            double tau = 0;
+            for (int pass = 0; pass < 3; ++pass) {
+                double p[2][3];
+                eraPlan94(2400000.5, jdTT - 2400000.5 - tau, body + 1, p);
+                for (int i = 0; i < 3; ++i) g[i] = p[0][i] - pvh[0][i];
+                tau = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]) / 173.1446326846693;
+            }
+        }
+        const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        return std::asin(-(g[0] * pole[0] + g[1] * pole[1] + g[2] * pole[2]) / n) / r;
+    };
+    struct Case {
+        const char* what;
+        int body, year, month, day;
+        double published;  // degrees; 99 where none is quoted
+    };
+    const Case cases[] = {
+        {"Saturn 2027", 5, 2027, 3, 15, -9.4},   {"Saturn 2030", 5, 2030, 9, 5, -25.5},
+        {"Jupiter 2027", 4, 2027, 3, 15, -0.3},  {"Jupiter 2030", 4, 2030, 9, 5, -2.9},
+        {"Mars 2027", 3, 2027, 3, 15, 99},       {"Mars 2030", 3, 2030, 9, 2, 18.3},
+        {"Sun March", 10, 2027, 3, 7, -7.25},    {"Sun September", 10, 2030, 9, 8, 7.25},
+        {"Moon 2027", 9, 2027, 3, 15, 99},       {"Moon 2030", 9, 2030, 9, 20, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t start;
+        double fraction;
+        Midnight(c.year, c.month, c.day, &start, &fraction);
+        EphemerisTable table;
+        table.Compute(Body(c.body), start, fraction, 3);
+        ASSERT_EQ(table.Rows().size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const double tilt = table.Rows()[size_t(i)].tilt;
+            EXPECT_NEAR(tilt, reference(c.body, start + fraction + i), 0.3) << "row " << i;
+            if (c.published != 99) {
+                EXPECT_NEAR(tilt, c.published, 1.0) << "row " << i;
+            }
+        }
+    }
+    // The number follows the date: Saturn's rings open from -9 to -25 degrees.
     int32_t start;
     double fraction;
     EphemerisTable table;
-    // Mars receding all along (after 6 October 2020): the priming row -2 is the
-    // nearest, dated half a day before it.
-    Midnight(2020, 11, 1, &start, &fraction);
-    table.Compute(Body(3), start, fraction, 10);
-    ASSERT_EQ(table.Events(3).size(), 1u);
-    EXPECT_FLOAT_EQ(table.Events(3)[0].offset, -2.5f);
-    // Mars nearest on 6 October 2020 at 0.4149 a.u.: listed half a day before the row
-    // after the minimum, with the refined (smaller) distance.
-    Midnight(2020, 9, 20, &start, &fraction);
-    table.Compute(Body(3), start, fraction, 30);
-    ASSERT_EQ(table.Events(3).size(), 1u);
-    const OrbitEvent e = table.Events(3)[0];
-    EXPECT_NEAR(e.value, 0.41492, 1e-4);
-    EXPECT_EQ(e.offset - std::floor(e.offset), 0.5f);
-    EXPECT_NEAR(start + fraction + e.offset, JulianDate(2020, 10, 6, 14.3), 1.0);
-    double nearestRow = 1e9;
-    for (const EphemerisRow& row : table.Rows())
-        nearestRow = std::fmin(nearestRow, row.body.distance);
-    EXPECT_LE(e.value, float(nearestRow));
+    Midnight(2027, 3, 15, &start, &fraction);
+    table.Compute(Body(5), start, fraction, 1);
+    const double early = table.Rows()[0].tilt;
+    Midnight(2030, 9, 5, &start, &fraction);
+    table.Compute(Body(5), start, fraction, 1);
+    EXPECT_LT(table.Rows()[0].tilt, early - 15);
 }
 
 // Ecliptic elements of a small body in a description record.
