@@ -153,19 +153,27 @@ int GetConjunctionPlanetCoords(int16_t ownerNumber, int16_t ownerCode, int16_t b
     }
     for (int k = 0; k < 11; ++k) {
         if (!selected[k]) continue;
-        double p[3], v[3], pe[3], ve[3];
-        if (!Helio(k + 1, t, p, v)) {
-            std::memset(coords, 0, sizeof(ConjunctionCoords) * 11);
-            return 0;
+        // The body where it was when the light that reaches the observer at t left it,
+        // with the light time over its geometric distance (a second pass would move a
+        // planet's instants by well under a second).
+        double p[3], v[3], pe[3], ve[3], d[3], dv[3];
+        double tau = 0.0;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (!Helio(k + 1, t - tau, p, v)) {
+                std::memset(coords, 0, sizeof(ConjunctionCoords) * 11);
+                return 0;
+            }
+            EqToEcl(p, pe);
+            EqToEcl(v, ve);
+            for (int i = 0; i < 3; ++i) d[i] = pe[i] - op[i];
+            tau = vmod(d, 3) / kLightAuPerDay;
         }
-        EqToEcl(p, pe);
-        EqToEcl(v, ve);
-        double d[3], dv[3];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = pe[i] - op[i];
-            dv[i] = ve[i] - ov[i];
-        }
-        double r = vmod(d, 3);
+        // The rate of the retarded vector: the light time itself changes with the distance.
+        const double r = vmod(d, 3);
+        double closing = 0.0;
+        for (int i = 0; i < 3; ++i) closing += r > 0 ? d[i] / r * (ve[i] - ov[i]) : 0.0;
+        const double stretch = 1.0 - closing / kLightAuPerDay;
+        for (int i = 0; i < 3; ++i) dv[i] = ve[i] * stretch - ov[i];
         ConjunctionCoords& c = coords[k];
         for (int i = 0; i < 3; ++i) {
             c.p[i] = pe[i];

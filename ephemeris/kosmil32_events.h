@@ -338,11 +338,12 @@ int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord 
 
 #pragma pack(push, 1)
 // One body for the conjunction search (48 bytes). Frame: ecliptic and
-// equinox J2000. Positions are geometric (no light time, no aberration).
+// equinox J2000. Each body is where it was when the light that reaches the
+// observer at the time asked left it (light time; no aberration).
 struct ConjunctionCoords {
     int32_t u[3];  // unit vector observer -> body, 2.30 fixed point
     int32_t v[3];  // d(observer -> body)/dt / distance, 1/day, 2.30 (saturated)
-    double p[3];   // heliocentric position of the body, AU
+    double p[3];   // heliocentric position of the body when its light left, AU
 };
 static_assert(sizeof(ConjunctionCoords) == 48);
 

@@ -147,6 +147,45 @@ TEST(ConjunctionSearch, FindsKnownConjunctionsOnTheirDaysWithTheLibrarysSeparati
     }
 }
 
+TEST(ConjunctionSearch, TheClosestApproachSeenFromLondonIsTheApparentOne)
+{
+    // The minima of the apparent topocentric separations seen from London (51.5072 N,
+    // 0.1276 W), from a JPL-based ephemeris: swetest 2.10.03 with swe-basic-data, its
+    // apparent places with -topo, the separation's minimum by golden-section search. The
+    // light time moves them minutes from the geometric minima; the separations agree.
+    struct Case {
+        const char* name;
+        int a, b;
+        int month, day, hour, minute, second;  // UT
+        double separation;
+    };
+    const Case cases[] = {
+        {"Venus-Jupiter", 1, 4, 8, 26, 2, 55, 10, 0.494},
+        {"Venus-Saturn", 1, 5, 5, 7, 18, 46, 59, 0.604},
+        {"Venus-Mars", 1, 3, 11, 25, 0, 40, 56, 0.310},
+    };
+    Observer london;
+    london.bodyFrame = 1;
+    equator(3, 51.5072 / 57.29577951308232, -0.1276 / 57.29577951308232, 0.0, london.vector);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double reference = Jd(2027, c.month, c.day, c.hour) + (c.minute * 60 + c.second) / 86400.0;
+        const Found* hit = nullptr;
+        const std::vector<Found> found = Search(2027, 2027, 1.0, {c.a, c.b}, london);
+        for (const Found& f : found) {
+            const int32_t day = int32_t(std::floor(f.jd));
+            const double ut = f.jd - ET_UT(day, f.jd - day) / 86400.0;
+            if (std::fabs(ut - reference) < 1)
+                hit = &f;
+        }
+        ASSERT_NE(hit, nullptr);
+        const int32_t day = int32_t(std::floor(hit->jd));
+        const double seconds = (hit->jd - ET_UT(day, hit->jd - day) / 86400.0 - reference) * 86400;
+        EXPECT_LT(std::fabs(seconds), 60.0) << seconds << " s";
+        EXPECT_NEAR(hit->separation, c.separation, 0.002);
+    }
+}
+
 TEST(ConjunctionSearch, MissesNoApproachThatADenseScanFinds)
 {
     // Pairs that take each branch of the approach predictor for an observer at the
