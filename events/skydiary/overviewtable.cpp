@@ -40,22 +40,21 @@ void ComputeOverviewTable(int32_t monthStartJd, double monthStartFraction,
         const int code = body + 1;
         OverviewRow& r = rows[row];
         double P[3], V[3], h[3], p[3];
-        PlanetEphemeris(day, fraction, code, 2, P, V);
-        if (body == 10) {
-            for (int i = 0; i < 3; ++i)
-                h[i] = p[i] = -E[i];
-        } else {
-            double dv[3], pv[3], R[9];
-            for (int i = 0; i < 3; ++i) {
-                h[i] = P[i] - E[i];
-                dv[i] = V[i] - Ev[i];
-            }
-            reduction_matrix(0, 3, 2451545, 0.0, day, fraction, nullptr, nullptr, R, nullptr, nullptr, nullptr,
-                             nullptr);
-            mprod(R, h, p, 3, 3, 1);
-            mprod(R, dv, pv, 3, 3, 1);
-            ApplyLightTime(p, pv);
+        // The Sun's heliocentric place is the origin; every row, the Sun's too, is the
+        // apparent place of the date (light time and aberration from the relative motion).
+        if (body == 10)
+            P[0] = P[1] = P[2] = V[0] = V[1] = V[2] = 0;
+        else
+            PlanetEphemeris(day, fraction, code, 2, P, V);
+        double dv[3], pv[3], R[9];
+        for (int i = 0; i < 3; ++i) {
+            h[i] = P[i] - E[i];
+            dv[i] = V[i] - Ev[i];
         }
+        reduction_matrix(0, 3, 2451545, 0.0, day, fraction, nullptr, nullptr, R, nullptr, nullptr, nullptr, nullptr);
+        mprod(R, h, p, 3, 3, 1);
+        mprod(R, dv, pv, 3, 3, 1);
+        ApplyLightTime(p, pv);
         double s[3];
         psf(p, Length(p), s);
         r.rightAscension = s[1];

@@ -1,6 +1,7 @@
 // The constellations of the month and the overview table of the Sky Diary.
 #include "events/skydiary/constellationsofmonth.h"
 #include "events/skydiary/overviewtable.h"
+#include <erfa.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <filesystem>
@@ -102,9 +103,8 @@ TEST(SkyDiaryOverview, TheTableOfTheFifteenthAndItsCellTexts)
     dj(&jd, &fraction, 2024, 12, 1, 0, 0, 0.0);
     ComputeOverviewTable(jd, fraction, [](double, double dec) { return dec < 0 ? 5 : -1; },
                          [](int i) { return i == 5 ? std::string("Sagittarius") : std::string(); }, rows);
-    // The Sun on 2024 December 15 (its row keeps the J2000 direction): RA 17h 30m,
-    // Dec -23.2 degrees.
-    EXPECT_EQ(OverviewCell(rows[0], 0).substr(0, 6), "17h30m");
+    // The Sun on 2024 December 15: RA 17h 31m, Dec -23.2 degrees.
+    EXPECT_EQ(OverviewCell(rows[0], 0).substr(0, 6), "17h31m");
     EXPECT_EQ(OverviewCell(rows[0], 1).substr(0, 4), "-23\xB0");
     EXPECT_EQ(OverviewCell(rows[0], 2), "Sagittarius");
     EXPECT_EQ(OverviewCell(rows[0], 3), "0\xB0");
@@ -125,4 +125,44 @@ TEST(SkyDiaryOverview, TheTableOfTheFifteenthAndItsCellTexts)
     EXPECT_EQ(OverviewCell(south, 6), "32' 31\"");
     EXPECT_EQ(OverviewCell(south, 0), "00h00m00s");
     EXPECT_EQ(OverviewCell(south, 2), "");
+}
+
+TEST(SkyDiaryOverview, TheSunsRowIsItsApparentPlaceOfTheDateLikeThePlanets)
+{
+    // The reference: ERFA's Earth, the annual aberration of its barycentric velocity, and
+    // the IAU 2006/2000A precession-nutation to the true equator and equinox of the date,
+    // at 0h of the 15th. The Sun's J2000 geometric place lies about 20' away from it.
+    for (const int month : {3, 6, 9, 12}) {
+        SCOPED_TRACE(month);
+        int32_t jd;
+        double fraction;
+        dj(&jd, &fraction, 2027, int16_t(month), 1, 0, 0, 0.0);
+        OverviewRow rows[kOverviewRows];
+        ComputeOverviewTable(jd, fraction, nullptr, nullptr, rows);
+        int32_t day;
+        double dayFraction;
+        dj(&day, &dayFraction, 2027, int16_t(month), 15, 0, 0, 0.0);
+        const double mjd = day - 2400000.5 + dayFraction;
+        double pvh[2][3], pvb[2][3];
+        eraEpv00(2400000.5, mjd, pvh, pvb);
+        const double p[3] = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
+        const double em = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        double n[3] = {p[0] / em, p[1] / em, p[2] / em};
+        double v[3], v2 = 0;
+        for (int i = 0; i < 3; ++i) {
+            v[i] = pvb[1][i] / 173.1446326846693;
+            v2 += v[i] * v[i];
+        }
+        double aberrated[3], rnpb[3][3], apparent[3];
+        eraAb(n, v, em, std::sqrt(1 - v2), aberrated);
+        eraPnm06a(2400000.5, mjd, rnpb);
+        eraRxp(rnpb, aberrated, apparent);
+        double ra = 0, dec = 0;
+        eraC2s(apparent, &ra, &dec);
+        ra = eraAnp(ra);
+        const double arcsec = 180 / M_PI * 3600;
+        EXPECT_NEAR(std::remainder(rows[0].rightAscension - ra, 2 * M_PI) * std::cos(dec) * arcsec, 0, 1.0);
+        EXPECT_NEAR((rows[0].declination - dec) * arcsec, 0, 1.0);
+        EXPECT_NEAR(rows[0].distance, em, 1e-6);
+    }
 }
