@@ -361,21 +361,36 @@ void SkyDiaryMonthBuilder::AddOppositions()
     double f0;
     MonthStart(d0, f0);
     // The days of the conjunction searches; every bracket spans one day, and an opposition
-    // is listed only in the month of its local date.
+    // is listed only in the month of its local date. An opposition is the instant when the
+    // apparent geocentric longitudes of the Sun and the planet differ by 180 degrees.
     const int32_t start = d0 + kFirstSampleDay;
     for (int a = 3; a <= 5; ++a) {
-        double s = std::sin(SunReferredAt(a, start, f0, false).D);
+        auto sinD = [&](double offset) { return std::sin(SunReferredAt(a, start, f0 + offset, true).D); };
+        double s = sinD(0);
         for (int k = 1; k < kSampleDays; ++k) {
-            const SunReferred now = SunReferredAt(a, start + k, f0, false);
+            const SunReferred now = SunReferredAt(a, start + k, f0, true);
             const double sk = std::sin(now.D);
             if (sk * s < 0 && std::cos(now.D) < 0) {
-                const double Rs = now.sunDistance, Rp = now.distance;
-                // The zero of sin D, linear over the day, in ephemeris time; then UT and
-                // the light time.
-                int32_t day = start + k - 1;
-                double fraction = f0 + std::fabs(s) / (std::fabs(s) + std::fabs(sk));
+                // The zero of sin D inside the day, by regula falsi (the Illinois form),
+                // in ephemeris time; then universal time.
+                double lo = k - 1, hi = k, slo = s, shi = sk, t = lo;
+                for (int pass = 0; pass < 30; ++pass) {
+                    t = (lo * shi - hi * slo) / (shi - slo);
+                    const double st = sinD(t);
+                    if (st * shi < 0) {
+                        lo = hi;
+                        slo = shi;
+                    } else
+                        slo /= 2;
+                    hi = t;
+                    shi = st;
+                    if (std::fabs(hi - lo) < 1e-7 || st == 0)
+                        break;
+                }
+                int32_t day = start;
+                double fraction = f0 + t;
+                const double Rp = SunReferredAt(a, day, fraction, false).distance;
                 fraction -= ET_UT(day, fraction) / 86400.0;
-                fraction += (Rp - Rs < Rs ? Rp - Rs : Rs) / kLightSpeedAuPerDay;
                 adjust_JD(&day, &fraction);
                 const CalendarParts date = LocalDate(day, fraction);
                 if (date.month == m_month) {

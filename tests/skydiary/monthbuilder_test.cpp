@@ -118,6 +118,35 @@ TEST(SkyDiaryMonth, PhasesSeasonsAndPlanetEventsFallOnTheirPublishedInstants)
     }
 }
 
+TEST(SkyDiaryMonth, OppositionsFallWhereTheApparentLongitudesDifferByHalfATurn)
+{
+    // The instants (UT) when the apparent geocentric ecliptic longitudes of the planet and
+    // the Sun differ by 180 degrees, from a JPL-based ephemeris (swetest 2.10.03 with
+    // swe-basic-data: the zero of lon(planet) - lon(Sun) - 180 by bisection, apparent
+    // places). Those of 2024 and 2025 are the almanacs' published instants.
+    struct Case {
+        int year, month;
+        const char* line;
+        int day, hour, minute, second;
+    } cases[] = {
+        {2027, 2, "19th    Mars at opposition", 19, 15, 50, 56},
+        {2027, 2, "11th    Jupiter at opposition", 11, 0, 28, 49},
+        {2027, 10, "18th    Saturn at opposition", 18, 0, 35, 34},
+        {2025, 1, "16th    Mars at opposition", 16, 2, 38, 35},
+        {2024, 12, "07th    Jupiter at opposition", 7, 20, 58, 1},
+        {2024, 9, "08th    Saturn at opposition", 8, 4, 35, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Found f = BuildMonth(c.year, c.month);
+        const SkyDiaryEvent* e = FindText(f, c.line);
+        ASSERT_NE(e, nullptr);
+        const double seconds =
+            (e->m_jd + e->m_dayFraction - JulianDate(c.year, c.month, c.day, c.hour, c.minute)) * 86400 - c.second;
+        EXPECT_LT(std::fabs(seconds), 60.0) << seconds << " s";
+    }
+}
+
 TEST(SkyDiaryMonth, GreatestElongationLineCarriesTheSideAndTheAngle)
 {
     // Mercury's greatest eastern elongation of 2024 March 24: 18.7 degrees.
