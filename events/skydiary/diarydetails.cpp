@@ -132,6 +132,7 @@ void Composer::Run()
     for (std::string& t : d.texts)
         t.clear();
     d.moon = DiaryMoonPhase{};
+    d.planet = -1;
     d.caption = e.m_text;
     d.utcOffset = c.utcOffsetHours(e.m_jd, e.m_dayFraction) / 24.0;
     date = CalendarOf(e.m_jd, e.m_dayFraction + (e.m_kind == kMeteorShower ? 0.0 : d.utcOffset));
@@ -361,6 +362,7 @@ void Composer::Opposition()
     double ra, dec;
     ApparentPlace(day, fraction, c.observer, code, ra, dec);
     Target(planet, ra, dec, day, fraction);
+    d.planet = planet;
     d.texts[3] = FormatString(IDS_IN_CONSTELLATION_FORMAT, GetBodyName(planet).c_str(), c.constellationName(c.constellationAt(ra, dec)).c_str());
 
     VisibilityResult r{};
@@ -491,8 +493,11 @@ void Composer::MoonPhase()
     d.texts[2] = TransitLine(r);
     d.texts[3] = RiseSetLine(r);
     d.texts[5] = FormatString(IDS_EARTH_MOON_DISTANCE_FORMAT, int(distance * kAuKm));
+    // The size the Moon shows at that distance, at the same instant.
+    const double radius = GetPlanetRadius(9) / kAuKm;
+    const double size = distance > radius ? 2 * std::asin(radius / distance) : 0.0;
     int16_t deg, min, sec;
-    rad_to_degree(r.angularSize, 0, &deg, &min, &sec);
+    rad_to_degree(size, 0, &deg, &min, &sec);
     d.texts[6] = FormatString(IDS_MOON_ANGULAR_SIZE_FORMAT, min, sec);
     Target(9, ra, dec, day, fraction);
 }

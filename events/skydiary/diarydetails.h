@@ -45,6 +45,8 @@ struct DiaryEventDetails {
     // The Moon the picture shows (a close approach's), at the phase the lines state;
     // none (lit below 0) for the other pictures.
     DiaryMoonPhase moon;
+    // The planet (BodyIndex) the picture shows (an opposition's); -1 for the other pictures.
+    int planet = -1;
 };
 
 // Everything but the description, which ReadDiaryText appends.

@@ -1,6 +1,7 @@
 // The pictures of the Sky Diary: the night diagram's pictures of the Moon's phases (24-bit
-// bottom-up bitmap files read whole), and the Moon that the Events page draws into the
-// picture of a close approach at the phase the event's lines state.
+// bottom-up bitmap files read whole), the Moon that the Events page draws into the
+// picture of a close approach at the phase the event's lines state, and the planet it
+// draws into the picture of an opposition.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,3 +40,14 @@ constexpr int kDiaryMoonX = 150, kDiaryMoonY = 80, kDiaryMoonRadius = 26;
 // illuminated fraction. The dark part a dim grey, the lit part bright; it covers the disc
 // of radius r + 1. Nothing for a phase that states no fraction.
 void DrawDiaryMoon(CDC* dc, double x, double y, double r, const DiaryMoonPhase& phase);
+
+// Where the opposition picture ("Media:SkyDiary:5_1.pic") has its planet, in the
+// picture's own pixels, and the radius of the disc that covers the picture's own.
+constexpr int kDiaryPlanetX = 290, kDiaryPlanetY = 75, kDiaryPlanetRadius = 12;
+
+// The planet (BodyIndex: 3 Mars, 4 Jupiter, 5 Saturn) centred on (x, y) of the DC with its
+// globe of radius r (logical units) in the colour the sky draws its disc in, each with its
+// own marks: Mars its white polar cap, Jupiter its two dark belts, Saturn its rings (2.25 r
+// across, 0.6 r high, passing in front of the globe below its centre). Nothing for any
+// other body.
+void DrawDiaryPlanet(CDC* dc, double x, double y, double r, int planet);

@@ -104,8 +104,10 @@ void CSkyDiaryEventsPage::DrawPicture(CDC* dc)
 {
     const CRect r = PictureRect();
     m_pPicture->Draw(dc, r.left, r.top, r.Width(), r.Height(), 0, 0);
-    if (r.Width() > 0 && r.Height() > 0)
+    if (r.Width() > 0 && r.Height() > 0) {
         DrawDiaryMoon(dc, r.left + kDiaryMoonX, r.top + kDiaryMoonY, kDiaryMoonRadius, m_moon);
+        DrawDiaryPlanet(dc, r.left + kDiaryPlanetX, r.top + kDiaryPlanetY, kDiaryPlanetRadius, m_planet);
+    }
     DrawSunkenFrame(dc, r);
 }
 
@@ -136,6 +138,7 @@ void CSkyDiaryEventsPage::ShowEventDetails(BOOL printing)
     for (CString& t : m_texts)
         t.Empty();
     m_moon = DiaryMoonPhase{};
+    m_planet = -1;
     CSkyDiaryDialog* diary = Diary();
     CSkyDiaryDialog::UseHomeZoneAwayFromEarth();
 
@@ -157,6 +160,7 @@ void CSkyDiaryEventsPage::ShowEventDetails(BOOL printing)
     m_utcOffset = details.utcOffset;
     m_target = details.target;
     m_moon = details.moon;
+    m_planet = details.planet;
     m_caption = details.caption.c_str();
     for (int k = 0; k < 10; ++k)
         m_texts[k] = details.texts[k].c_str();
@@ -319,6 +323,8 @@ void CSkyDiaryEventsPage::PrintEvents(CDC* dc, CPrintInfo* info, int* body)
             m_pPicture->DrawStretched(dc, W / 2, top + 2 * h, int(m_pPicture->GetWidth() * s),
                                       int(m_pPicture->GetHeight() * s));
             DrawDiaryMoon(dc, W / 2 + kDiaryMoonX * s, top + 2 * h + kDiaryMoonY * s, kDiaryMoonRadius * s, m_moon);
+            DrawDiaryPlanet(dc, W / 2 + kDiaryPlanetX * s, top + 2 * h + kDiaryPlanetY * s, kDiaryPlanetRadius * s,
+                            m_planet);
         }
         dc->SelectObject(&heading);
         if (!constellations) {

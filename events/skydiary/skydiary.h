@@ -55,6 +55,7 @@ public:
     int m_selected = 0;
     DiaryApplyTarget m_target;
     DiaryMoonPhase m_moon;        // the Moon drawn into the picture, at the event's phase
+    int m_planet = -1;            // the planet drawn into the picture (BodyIndex), -1 none
     double m_utcOffset = 0;       // days
     int m_constellationsDone = 0;
     int m_printPosition = 0;

@@ -274,6 +274,36 @@ TEST(SkyDiaryDetails, MercuryAndVenusConjunctionsTransitsAndApparitions)
     }
 }
 
+TEST(SkyDiaryDetails, TheMoonsAngularSizeIsTheSizeItsDistanceGives)
+{
+    // Every phase of two months: the size shown (truncated to the second) is that of a
+    // Moon of radius 1737.4 km (its IAU mean radius) at the distance shown.
+    const DiaryDetailContext c = Place(50.08, 14.42, 1.0);
+    int phases = 0;
+    for (const auto& [year, month] : {std::pair{2027, 2}, std::pair{2026, 12}}) {
+        SkyDiaryMonthBuilder b;
+        dj(&b.m_monthStartJd, &b.m_monthStartFraction, int16_t(year), int16_t(month), 1, 0, 0, 0.0);
+        b.m_latitude = c.latitude;
+        b.m_longitude = c.longitude;
+        std::memcpy(b.m_observerVector, c.observer, sizeof b.m_observerVector);
+        b.m_utcOffsetHours = c.utcOffsetHours;
+        b.Build();
+        for (const SkyDiaryEvent& e : b.m_events) {
+            if (e.m_kind < kNewMoon || e.m_kind > kLastQuarter)
+                continue;
+            SCOPED_TRACE(e.m_text);
+            ++phases;
+            const DiaryEventDetails d = Details(e, c);
+            int km = 0, minutes = 0, seconds = 0;
+            ASSERT_EQ(std::sscanf(d.texts[5].c_str(), "Earth-Moon distance %dkm", &km), 1) << d.texts[5];
+            ASSERT_EQ(std::sscanf(d.texts[6].c_str(), "Angular size %d'%d\"", &minutes, &seconds), 2) << d.texts[6];
+            const double expected = 2 * std::asin(1737.4 / (km + 0.5)) * 180 / M_PI * 3600;
+            EXPECT_NEAR(minutes * 60 + seconds, std::floor(expected), 1.0) << expected;
+        }
+    }
+    EXPECT_GE(phases, 8);
+}
+
 TEST(SkyDiaryDetails, AnOppositionIsVisibleWhereTheNightComesAndNamesItsConstellation)
 {
     DiaryDetailContext c = Place(50.08, 14.42, 1.0);

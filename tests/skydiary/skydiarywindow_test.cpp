@@ -10,6 +10,7 @@
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -422,6 +423,97 @@ TEST_F(SkyDiaryWindow, EachMoonApproachPicturesTheMoonAtThePhaseItStates)
     EXPECT_TRUE(sawM19);
     EXPECT_TRUE(sawWaxing);
     EXPECT_TRUE(sawWaning);
+}
+
+// What the opposition picture on the page shows where its planet stands, read from the
+// page's pixels: the colour at the disc's centre, the white of a polar cap on the top of
+// the disc, the dark of belts across it and the pale of rings either side of it.
+struct PlanetSeen {
+    int r = 0, g = 0, b = 0;
+    int cap = 0, belts = 0, rings = 0;
+};
+
+class SkyDiaryOppositions : public SkyDiaryWindow {
+protected:
+    PlanetSeen SeeOpposition(double jd, const char* planet)
+    {
+        PlanetSeen seen;
+        Start(nullptr, jd);
+        CSkyDiaryDialog* diary = Open();
+        EXPECT_NE(diary, nullptr);
+        if (!diary)
+            return seen;
+        CSkyDiaryEventsPage* page = diary->m_pEventsPage;
+        std::string line;
+        for (const SkyDiaryEvent& e : page->m_events)
+            if (e.m_kind == kOpposition && e.m_text.find(planet) != std::string::npos)
+                line = e.m_text;
+        EXPECT_FALSE(line.empty()) << planet;
+        Select(diary, line);
+        NXPumpMessages(10);
+        int w = 0, h = 0;
+        const std::vector<DWORD> shown = NXGrabWindowAsShown(page->GetSafeHwnd(), &w, &h);
+        CRect place;
+        page->GetDlgItem(1986)->GetWindowRect(&place);
+        page->ScreenToClient(&place);
+        const int cx = place.left + kDiaryPlanetX, cy = place.top + kDiaryPlanetY, R = kDiaryPlanetRadius;
+        EXPECT_LT(cx + 3 * R, w);
+        EXPECT_LT(cy + R, h);
+        if (cx + 3 * R >= w || cy + R >= h)
+            return seen;
+        auto at = [&](int x, int y) {
+            const DWORD p = shown[size_t(y) * size_t(w) + size_t(x)];
+            return std::array<int, 3>{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+        };
+        const auto centre = at(cx, cy);
+        seen.r = centre[0];
+        seen.g = centre[1];
+        seen.b = centre[2];
+        for (int y = cy - R; y <= cy + R; ++y)
+            for (int x = cx - 3 * R; x <= cx + 3 * R; ++x) {
+                const auto c = at(x, y);
+                const int dx = x - cx, dy = y - cy, sum = c[0] + c[1] + c[2];
+                const bool inside = dx * dx + dy * dy <= (R - 1) * (R - 1);
+                if (inside && dy < -R / 2 && c[0] > 230 && c[1] > 230 && c[2] > 230)
+                    ++seen.cap;
+                // A belt: darker than the disc on the equator straight above or below it.
+                const auto equator = at(x, cy);
+                if (std::abs(dx) <= R / 3 && std::abs(dy) < R / 2 && sum > 60 &&
+                    sum < (equator[0] + equator[1] + equator[2]) * 3 / 4)
+                    ++seen.belts;
+                if (std::abs(dx) > R + 2 && std::abs(dy) <= R * 2 / 3 && c[0] > 170 && c[1] > 170)
+                    ++seen.rings;
+            }
+        return seen;
+    }
+};
+
+TEST_F(SkyDiaryOppositions, MarsHasItsRedDiscAndPolarCap)
+{
+    const PlanetSeen mars = SeeOpposition(2461452.0, "Mars");  // 2027 February 15, noon
+    EXPECT_LT(mars.g, mars.r * 0.35);  // red
+    EXPECT_GE(mars.cap, 4);
+    EXPECT_LT(mars.rings, 4);  // a star of the picture's sky at most
+    EXPECT_EQ(mars.belts, 0);
+}
+
+TEST_F(SkyDiaryOppositions, JupiterHasItsPaleDiscAndBelts)
+{
+    const PlanetSeen jupiter = SeeOpposition(2461452.0, "Jupiter");
+    EXPECT_GT(jupiter.g, jupiter.r * 0.4);  // orange, not Mars's red
+    EXPECT_LT(jupiter.g, jupiter.r * 0.6);
+    EXPECT_GE(jupiter.belts, 6);
+    EXPECT_EQ(jupiter.cap, 0);
+    EXPECT_LT(jupiter.rings, 4);
+}
+
+TEST_F(SkyDiaryOppositions, SaturnHasItsYellowDiscAndRings)
+{
+    const PlanetSeen saturn = SeeOpposition(2461694.0, "Saturn");  // 2027 October 15, noon
+    EXPECT_GT(saturn.g, saturn.r * 0.65);  // yellow
+    EXPECT_GE(saturn.rings, 15);
+    EXPECT_EQ(saturn.belts, 0);
+    EXPECT_EQ(saturn.cap, 0);
 }
 
 TEST_F(SkyDiaryWindow, ThePrintedEventsAreWrittenOnThePageFromItsLeftEdge)
