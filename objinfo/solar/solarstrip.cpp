@@ -75,8 +75,9 @@ StripFields PlanetStripFields(int n, const SolarStripInput& in, ApparentPlace* p
     // The library's magnitude law wants its own frame (J2000 equator): Saturn's rings
     // are placed in it.
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(n + 1, d, distance, r, sunDistance, nullptr, nullptr))});
-    // The planet where it was when the light left it.
-    const double lightTime = distance * kLightDaysPerAu;
+    // The planet where it was when the light left it; the one carrying the observer
+    // shares the observer's motion and is seen where it is now, with no aberration.
+    const double lightTime = n == in.ownerBody ? 0.0 : distance * kLightDaysPerAu;
     PlanetEphemeris(in.jd, in.fraction - lightTime, n + 1, 2, r, v);
     for (int k = 0; k < 3; ++k)
         d[k] = r[k] - o[k];
@@ -153,7 +154,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
     const double D = 2 * GetPlanetRadius(moon) / kAuKm;
     f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(moon + 1, d, distance, M, vmod(M), nullptr, nullptr))});
-    MoonHeliocentric(moon, in.jd, in.fraction - distance * kLightDaysPerAu, M);
+    MoonHeliocentric(moon, in.jd, in.fraction - (moon == in.ownerBody ? 0.0 : distance * kLightDaysPerAu), M);
     for (int k = 0; k < 3; ++k)
         d[k] = M[k] - o[k];
     Aberrated(in, moon, d);

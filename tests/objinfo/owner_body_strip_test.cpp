@@ -42,10 +42,10 @@ struct SkyViewScope {
 
 }  // namespace
 
-// Off while the strip takes the body that carries the observer back by its light time
-// without the aberration of the observer's motion, which shares that body's motion: it
-// shows the body up to 20" from where it is seen and where the sky draws it.
-TEST(OwnerBodyStrip, DISABLED_TheBodyUnderTheObserverIsShownAtItsApparentPlace)
+// Taking the body that carries the observer back by its light time without the
+// aberration of the observer's motion, which shares that body's motion, would show the
+// body up to 20" from where it is seen and where the sky draws it.
+TEST(OwnerBodyStrip, TheBodyUnderTheObserverIsShownAtItsApparentPlace)
 {
     const struct {
         const char* what;
