@@ -513,8 +513,9 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
     const int height = raster ? raster->height : view->m_screenSize[1];
     const Matrix3 viewMatrix = Matrix3FromArray(&view->m_viewMatrix[0][0]);
     double sunRatio = 0.0, moonRatio = 0.0;
-    // The direction each body is seen in this frame (observer to body, AU); a body not
-    // placed this frame (display mode 0) is taken where it was when the light left it.
+    // The direction each body is seen in this frame (observer to body, AU). A body not
+    // drawn (display mode 0) is not placed, but for the Moon and the Sun: where they are
+    // seen decides how far an eclipse darkens the sky, drawn or not.
     double seen[kSolarBodies][3];
 
     // Label texts come from the planet records (or the built-in names).
@@ -532,7 +533,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         for (int k = 0; k < 3; ++k)
             seen[b][k] = m_apparentPosition[b][k] - observer[k];
         const uint8_t mode = S.Mode(b);
-        if (mode == BodyDisplayMode::Off)
+        if (mode == BodyDisplayMode::Off && b != 9 && b != 10)
             continue;
         double rel[3] = {m_position[b][0] - observer[0], m_position[b][1] - observer[1],
                          m_position[b][2] - observer[2]};
@@ -549,7 +550,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         double v[3] = {g[0], g[1], g[2]};
         ApparentBodyDirection(*view, b, v);
         std::memcpy(seen[b], v, sizeof v);
-        if (!S.GroupOn(b))
+        if (mode == BodyDisplayMode::Off || !S.GroupOn(b))
             continue;
         const double F = S.EffectiveMagnification(b);
         if (S.OrbitShown(b) && b != 10) {

@@ -7,6 +7,7 @@
 // aberration of the observer's barycentric velocity.
 #include "sky/planets.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
 #include "framework/fixedproj.h"
 #include "framework/raster.h"
 #include "globe/globe.h"
@@ -46,6 +47,7 @@ struct Block {
     }
     void Set16(size_t at, int16_t v) { std::memcpy(bytes + at, &v, 2); }
     void ShowOrbit(int b) { bytes[188 + b] = 1; }
+    void Hide(int b) { bytes[96 + b] = BodyDisplayMode::Off; }
 };
 
 // The observer's state for the layer (heliocentric, the ephemeris library's Earth) and
@@ -297,7 +299,8 @@ TEST(ApparentSidePaths, TheMoonAtTheCentreIsTheObjectUnderIt)
 // A total solar eclipse seen from a town near the central line: the Sun and the Moon
 // stand as far apart for the layer as the apparent places put them, from the greatest
 // eclipse to the partial phases, and the Moon covers the Sun (the value that darkens
-// the sky is positive, and as small as the separation's square sine).
+// the sky is positive, and as small as the separation's square sine). The value stands
+// as well when the Sun or the Moon is not drawn: the sky still darkens.
 TEST(ApparentSidePaths, TheEclipsedSunAndMoonAreAsFarApartAsTheirApparentPlaces)
 {
     const struct {
@@ -306,11 +309,15 @@ TEST(ApparentSidePaths, TheEclipsedSunAndMoonAreAsFarApartAsTheirApparentPlaces)
         int year, month, day;
         double fromHours;   // the search for the greatest eclipse starts here (TT)
         double minutesAfter;  // the moment taken, after the greatest eclipse
+        int hidden = -1;      // a body whose display mode is off
     } rows[] = {
         {"2024 April 8 from Nazas, at the greatest eclipse", {25.29, -104.12}, 2024, 4, 8, 17.5, 0},
         {"2024 April 8 from Nazas, 40 minutes after", {25.29, -104.12}, 2024, 4, 8, 17.5, 40},
         {"2024 April 8 from Nazas, 30 minutes before", {25.29, -104.12}, 2024, 4, 8, 17.5, -30},
         {"2017 August 21 from Hopkinsville, at the greatest eclipse", {36.97, -87.67}, 2017, 8, 21, 17.6, 0},
+        {"2017 August 21 from Hopkinsville, the Sun's display off", {36.97, -87.67}, 2017, 8, 21, 17.6, 0, 10},
+        {"2017 August 21 from Hopkinsville, the Moon's display off", {36.97, -87.67}, 2017, 8, 21, 17.6, 0, 9},
+        {"2024 April 8 from Nazas, 40 minutes after, the Moon's display off", {25.29, -104.12}, 2024, 4, 8, 17.5, 40, 9},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -342,11 +349,16 @@ TEST(ApparentSidePaths, TheEclipsedSunAndMoonAreAsFarApartAsTheirApparentPlaces)
         ViewScope scope(&view);
         T_Planets layer;
         Block block;
+        if (row.hidden >= 0)
+            block.Hide(row.hidden);
         SkyItemArray items;
         layer.ComputePositions(nullptr, block.bytes, &items);
+        ASSERT_EQ(Find(items, row.hidden), nullptr);
         const double e = layer.m_sunEclipseFactor;
         EXPECT_GT(e, 0.0) << "the Moon looks larger than the Sun";
-        EXPECT_NEAR(std::asin(std::sqrt(std::fabs(e))) / kArcsec, apart / kArcsec, 1.0)
+        // A tenth of an arc second: a Moon left at its geometric place, where its light
+        // time and the aberration nearly cancel, would still stand half a second off.
+        EXPECT_NEAR(std::asin(std::sqrt(std::fabs(e))) / kArcsec, apart / kArcsec, 0.1)
             << "arc seconds between the Sun and the Moon";
     }
 }
