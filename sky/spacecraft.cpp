@@ -596,13 +596,21 @@ void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block,
     const double lightTime = Length(toCraft) * kLightDaysPerAu;
     if (!IntegratePosition(id, view->m_jd, view->m_dayFraction - lightTime, p, v, cp, cv))
         return;
-    if (s->m_selectedSpacecraftOrbit)
-        PutOrbit(p, v, cp, cv);
 
     // Seen where it was when its light left it, turned by the aberration of the
     // observer's motion, as the planets are.
     double rel[3] = {p[0] - observer[0], p[1] - observer[1], p[2] - observer[2]};
     AberrateForObserver(rel, observer + 3);
+    if (s->m_selectedSpacecraftOrbit) {
+        // The orbit is moved as the craft is, so that it still runs through it.
+        double shifted[3], shiftedCentral[3];
+        for (int k = 0; k < 3; ++k) {
+            const double shift = rel[k] - (p[k] - observer[k]);
+            shifted[k] = p[k] + shift;
+            shiftedCentral[k] = cp[k] + shift;
+        }
+        PutOrbit(shifted, v, shiftedCentral, cv);
+    }
     const double r = Length(p), delta = Length(rel);
     if (!(delta > 0.0))
         return;

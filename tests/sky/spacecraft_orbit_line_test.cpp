@@ -1,0 +1,191 @@
+// A user's spacecraft with its orbit shown, at a very high zoom (about 4.6 pixels per arc
+// second): the orbit line runs through the craft where the layer draws it, its apparent
+// place. The reference place is worked out with ERFA: the craft's geometric heliocentric
+// place (the layer's own ephemeris) taken back by the light time until it settles, seen
+// from the Earth's centre, then ERFA's aberration of the Earth's barycentric velocity.
+#include "sky/spacecraft.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
+#include "framework/fixedproj.h"
+#include "framework/raster.h"
+#include "framework/settingsblocks.h"
+#include "globe/globe.h"
+#include "sky/sky.h"
+#include "sky/solarsystem.h"
+#include "planets_view_fixture.h"
+#include "tests/support/test_folder.h"
+
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr double kArcsec = ERFA_DAS2R;
+
+struct ViewScope {
+    SkyViewState* saved = g_pSkyViewState;
+    explicit ViewScope(SkyViewState* v) { g_pSkyViewState = v; }
+    ~ViewScope() { g_pSkyViewState = saved; }
+};
+
+// A user's spacecraft on a conic in the plane of the J2000 equator, angles in radians.
+struct Craft {
+    const char* name;
+    int32_t centralBody;   // BodyIndex, 10 the Sun
+    double a, e, i, node, peri, meanAnomaly;
+};
+
+SpacecraftDescription Describe(const Craft& c, int32_t id)
+{
+    SpacecraftDescription d{};
+    std::snprintf(d.name, sizeof d.name, "%s", c.name);
+    d.id = id;
+    d.kind = c.centralBody == 10 ? kTrajectoryAboutSun : kTrajectoryAboutPlanet;
+    d.basePlane = 1;
+    d.equinoxCode = 2;
+    d.anomalyCode = 1;
+    d.angleUnit = 1;
+    d.centralBody = c.centralBody;
+    d.epochDay = 2451545;
+    d.validFrom = 2415020.5;
+    d.validTo = 2488069.5;
+    d.distance = c.a;
+    d.e = c.e;
+    d.i = c.i;
+    d.node = c.node;
+    d.peri = c.peri;
+    d.anomaly = c.meanAnomaly;
+    d.magnitudeClass = 20;
+    return d;
+}
+
+class SpacecraftOrbitLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = MakeTestFolder("nx_craft_orbit_line_");
+        ASSERT_FALSE(folder.empty());
+        layer.Init(&orbits, nullptr, nullptr);
+        std::memset(&block, 0, sizeof block);
+        block.m_spacecraftOn = 1;
+        block.m_selectedSpacecraftIndex = 0;
+        block.m_selectedSpacecraftMode = 1;
+        block.m_selectedSpacecraftOrbit = 1;
+    }
+    void TearDown() override
+    {
+        layer.CloseUserFile();
+        std::filesystem::remove_all(folder);
+    }
+    // The craft as the only record of the user's file, selected in the block; its id.
+    int32_t Select(const Craft& c)
+    {
+        const SpacecraftDescription d = Describe(c, 41);
+        const std::string path = folder + "/user_Spacecraft.ctl";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const int32_t kind = 4;
+        out.write(reinterpret_cast<const char*>(&kind), 4);
+        out.write(reinterpret_cast<const char*>(&d), sizeof d);
+        out.close();
+        layer.SetUserFile(path);
+        layer.ForgetSelection();
+        const int32_t id = int32_t(USER_OBJECT_FLAG | 41u);
+        block.m_selectedSpacecraft.SetInt32(id);
+        return id;
+    }
+
+    std::string folder;
+    OrbitMap orbits;
+    T_SpaceCraft layer;
+    SpacecraftBlock block;
+};
+
+}  // namespace
+
+// The orbit is drawn through the craft's apparent place: built where the craft was when
+// its light left it, it would pass beside the craft by the aberration's part across the
+// orbit's direction on the sky, several pixels at this zoom.
+TEST_F(SpacecraftOrbitLine, TheOrbitLineRunsThroughTheCraftAtHighZoom)
+{
+    const struct {
+        Craft craft;
+        double jd;   // TT
+    } cases[] = {
+        {{"Beyond Mars", 10, 1.8, 0.2, 0.05, 1.0, 0.5, 2.0}, 2451545.25},
+        {{"Inside Venus", 10, 0.6, 0.05, 0.1, 4.0, 1.0, 0.3}, 2461000.75},
+        {{"Far about the Sun", 10, 9.0, 0.1, 0.3, 2.5, 2.0, 4.0}, 2440000.5},
+        {{"About the Earth", 2, 0.01, 0.0, 0.4, 0.3, 0.0, 1.0}, 2455000.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.craft.name);
+        const int32_t id = Select(c.craft);
+        const int32_t jd = int32_t(std::floor(c.jd));
+        const double fraction = c.jd - jd;
+
+        // The observer: the Earth's centre, its heliocentric state for the layer, its
+        // barycentric velocity (over the speed of light) for ERFA.
+        double state[6];
+        PlanetEphemeris(jd, fraction, 3, 2, state, state + 3);
+        double pvh[2][3], pvb[2][3], beta[3];
+        eraEpv00(jd, fraction, pvh, pvb);
+        for (int k = 0; k < 3; ++k)
+            beta[k] = pvb[1][k] / ERFA_DC;
+        double p[3], v[3], cp[3], cv[3], d[3], tau = 0;
+        for (int it = 0; it < 6; ++it) {
+            ASSERT_TRUE(layer.IntegratePosition(id, jd, fraction - tau, p, v, cp, cv));
+            for (int k = 0; k < 3; ++k)
+                d[k] = p[k] - state[k];
+            tau = eraPm(d) / ERFA_DC;
+        }
+        double natural[3], r, ref[3];
+        eraPn(d, &r, natural);
+        eraAb(natural, beta, eraPm(state), std::sqrt(1 - eraPdp(beta, beta)), ref);
+
+        // How far beside the apparent place a line through the light-time place runs.
+        double along[3], across[3], acrossUnit[3], shift[3], len;
+        for (int k = 0; k < 3; ++k) {
+            along[k] = v[k] - cv[k];
+            shift[k] = ref[k] - natural[k];
+        }
+        eraPxp(ref, along, across);
+        eraPn(across, &len, acrossUnit);
+        const double beside = std::fabs(eraPdp(shift, acrossUnit)) / kArcsec;
+
+        SkyViewState view = ViewAt(jd, fraction, ref, 3e-4, 400, 400);
+        std::memcpy(view.m_observerState, state, sizeof state);
+        ViewScope scope(&view);
+        const double scale = PixelsPerArcsec(view);
+        ASSERT_GT(beside * scale, 2.0) << "the aberration moves the craft off its orbit's line by pixels here";
+        orbits.clear();
+        RasterBuffer raster(400, 400, PixelFormat::Rgb565);
+        const RasterInfo info = raster.Info();
+        SkyItemArray items;
+        layer.ComputePositions(&info, &block.m_spacecraftOn, &items);
+        ASSERT_EQ(items.size(), 1u);
+        const SkyItem& craft = items[0];
+        ASSERT_LT(std::hypot(craft.m_x - 200.0, craft.m_y - 200.0) / scale, 0.5) << "the craft at its apparent place";
+        ASSERT_EQ(orbits.size(), 1u);
+
+        delete g_GlobeRenderer;
+        g_GlobeRenderer = new T_GlobeRenderer;
+        DrawOrbitMap(nullptr, info, orbits);
+        double nearest = 1e9;
+        int lit = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (raster.Pixel(x, y) != 0) {
+                    ++lit;
+                    nearest = std::min(nearest, std::hypot(x + 0.5 - craft.m_x, y + 0.5 - craft.m_y));
+                }
+        ASSERT_GT(lit, 100) << "the orbit crosses the view";
+        EXPECT_LT(nearest, 1.0) << "pixels from the craft to its orbit line (" << beside * scale
+                                << " if the orbit were not moved with it)";
+    }
+}
