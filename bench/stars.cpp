@@ -1,6 +1,6 @@
 // The stars layer drawing one frame from the built star catalogue (CATALOGS beside the
 // program): the whole sky at 1920 x 1080 with every zone visible and a 37-degree field
-// with the limit at magnitude 6.
+// with the limit at magnitude 6, and narrow fields where stars are placed in full.
 #include "build_folder.h"
 #include "framework/constants.h"
 #include "framework/displaysettings.h"
@@ -162,4 +162,21 @@ void BM_StarsField37ToFaintestLimit(benchmark::State& state)
     DrawStars(state, 37.0, std::cos(37.0 * kDeg), 125, 125);
 }
 BENCHMARK(BM_StarsField37ToFaintestLimit)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace {
+// Narrow fields with the limit at the faint file's limit, where each star is placed in
+// full (its description read) once its record's place puts it near the screen: a
+// 2-degree field (zoom 18 or so) and a 0.12-degree one (zoom 300).
+void BM_StarsField2ToFaintestLimit(benchmark::State& state)
+{
+    DrawStars(state, 2.0, std::cos(2.0 * kDeg), 125, 125);
+}
+BENCHMARK(BM_StarsField2ToFaintestLimit)->Unit(benchmark::kMillisecond);
+
+void BM_StarsFieldZoom300ToFaintestLimit(benchmark::State& state)
+{
+    DrawStars(state, 37.0 / 300, std::cos(37.0 / 300 * kDeg), 125, 125);
+}
+BENCHMARK(BM_StarsFieldZoom300ToFaintestLimit)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/core_regularfile.h"
 #include "framework/byteorder.h"
 #include "framework/codes.h"
+#include "framework/constants.h"
 #include "framework/settingsblocks.h"
 #include "framework/objectref.h"
 #include "ephemeris/kosmil32.h"
@@ -706,7 +707,7 @@ int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
     MarkSkyZonesAround(ra, dec, radius, zones);
     if (!m_brightLoaded)
         LoadCatalogue();
-    const bool detail = g_pSkyViewState && g_pSkyViewState->m_fieldOfView < g_StarDetailFov;
+    const bool detail = g_pSkyViewState && StarsPlacedInFull(*g_pSkyViewState);
     const double cosRadius = std::cos(radius);
     StarWalk w;
     StarRecord r;
@@ -728,12 +729,39 @@ int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
     return 0;
 }
 
+bool StarsPlacedInFull(const SkyViewState& vs)
+{
+    return vs.m_fieldOfView < g_StarDetailFov || vs.m_projectionScale > kStarPreciseScale;
+}
+
+bool T_Stars::MayShowInFull(const Vector3& d) const
+{
+    const SkyViewState& vs = *g_pSkyViewState;
+    const Matrix3& m = m_view;
+    const double z = m.m20 * d.x + m.m21 * d.y + m.m22 * d.z;
+    if (!(z > m_cosFullCone))
+        return false;
+    // Within the cone the screen's projection stretches a small angle by at most the
+    // scale over z squared (z being at least a little above 0 where the screen's corners are).
+    const double k = vs.m_projectionScale * 32767.0 / (double(vs.m_fixedUnit) + 32767.0 * z);
+    const double px = k * (m.m00 * d.x + m.m01 * d.y + m.m02 * d.z);
+    const double py = k * (m.m10 * d.x + m.m11 * d.y + m.m12 * d.z);
+    const double margin = 9.0 + 2.0 * kStarRecordPlaceError * vs.m_projectionScale / std::max(z * z, 0.25);
+    const double w = vs.m_screenSize[0] / 2, h = vs.m_screenSize[1] / 2;
+    return std::fabs(px) <= std::max(w, double(m_raster->width) - w) + margin &&
+           std::fabs(py) <= std::max(h, double(m_raster->height) - h) + margin;
+}
+
 bool T_Stars::ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out)
 {
     const SkyViewState& vs = *g_pSkyViewState;
     NormalizeStar(d);
     int x = 0, y = 0;
     if (m_detail) {
+        // The full place takes the star's description; a star whose record's place is
+        // too far off the raster for it to show is left without.
+        if (!(r.number & kUserFlag) && !MayShowInFull(d))
+            return false;
         double a, b;
         if (!GetApparentPosition(r.number, vs.m_jd, vs.m_dayFraction, a, b, 0))
             return false;
@@ -822,7 +850,8 @@ bool T_Stars::BeginFrame(const RasterInfo* raster, const void* settingsBlock)
         m_starSprites = m_ownStarSprites.get();
         m_symbolSprites = m_ownSymbolSprites.get();
     }
-    m_detail = vs.m_fieldOfView < g_StarDetailFov;
+    m_detail = StarsPlacedInFull(vs);
+    m_cosFullCone = std::cos(std::min(vs.m_fieldOfView + kStarRecordPlaceError, kPi));
     m_frameAberration = FrameAberration();
     SetSpriteColour(203, 203, 203);
     if (!m_filter.BuiltFor(m_frameSettings, g_LimitingMagnitudeCode))

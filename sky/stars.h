@@ -29,6 +29,17 @@ using ObjectRefArray = CArray<ObjectRef, ObjectRef&>;
 
 // Below this field of view stars are placed with their full apparent position.
 constexpr double g_StarDetailFov = 0.0012915436464758;
+// The same past this projection scale: a star record's direction comes in steps of
+// 1/32767 radian (6.3"), and the screen shows half the scale's pixels a radian at its
+// centre, so past it a step is more than a pixel and the record's place may lie more
+// than a pixel (the half step on each axis, up to 5.5") from the star's.
+constexpr double kStarPreciseScale = 2 * 32767.0;
+// The most a record's place (its direction with its motion and parallax) lies from the
+// star's full place, in radians: the half step on each axis, and some to spare.
+constexpr double kStarRecordPlaceError = 3.0e-5;
+struct SkyViewState;
+// Whether a view places its stars with their full apparent positions.
+bool StarsPlacedInFull(const SkyViewState& view);
 
 // Sources of a walk, in walking order.
 enum StarSourceKind { kSourceTycho = 0, kSourceHd = 1, kSourceHip = 2, kSourceBright = 3, kSourceUser = 4 };
@@ -154,6 +165,10 @@ private:
         SpriteDescriptor desc;
     };
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
+    // Whether a star whose record places it in the direction d (a unit vector) may show
+    // on the frame's raster once placed in full: false only when it lies farther off the
+    // raster (or the view's cone) than a record's place can lie from the full one.
+    bool MayShowInFull(const Vector3& d) const;
     void DrawProjected(const PendingStar& p);
     // A drawn star's label (when the settings ask for one) and its mark as the frame's
     // object when it lies at the centre.
@@ -241,7 +256,8 @@ private:
     // Per frame.
     const RasterInfo* m_raster = nullptr;
     Matrix3 m_view;
-    bool m_detail = false;
+    bool m_detail = false;  // the frame places its stars in full (StarsPlacedInFull)
+    double m_cosFullCone = -1.0;  // the cone MayShowInFull takes
     Aberration m_frameAberration;
     int m_centerX = 0, m_centerY = 0;
 };
