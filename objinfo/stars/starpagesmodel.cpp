@@ -163,6 +163,14 @@ std::vector<StarComponent> ReadStarComponents(const uint8_t* block)
         std::memcpy(&c.separation, b + 13, 4);
         std::memcpy(&c.angleChange, b + 17, 4);
         std::memcpy(&c.separationChange, b + 21, 4);
+        if (i > 0)
+            c.orbit = FindPublishedOrbit(out[0].hipparcos, c.hipparcos);
+        if (c.orbit) {
+            double angle, separation;
+            OrbitMeasure(*c.orbit, 1991.25, angle, separation);
+            c.angle = float(angle);
+            c.separation = float(separation);
+        }
         out.push_back(c);
     }
     return out;
@@ -170,6 +178,11 @@ std::vector<StarComponent> ReadStarComponents(const uint8_t* block)
 
 int ComponentAngleInYear(const StarComponent& c, int year)
 {
+    if (c.orbit) {
+        double angle, separation;
+        OrbitMeasure(*c.orbit, year, angle, separation);
+        return int(std::trunc(angle + 0.5)) % 360;
+    }
     if (!(c.angleChange < 9998) || !std::isfinite(c.angle))
         return int(std::trunc(double(c.angle) + 0.5));
     const double q = std::trunc(c.angle + (year - 1991.25) * c.angleChange + 0.5);
@@ -183,6 +196,11 @@ int ComponentAngleInYear(const StarComponent& c, int year)
 
 double ComponentSeparationInYear(const StarComponent& c, int year, bool limit)
 {
+    if (c.orbit) {
+        double angle, separation;
+        OrbitMeasure(*c.orbit, year, angle, separation);
+        return separation;
+    }
     if (!(c.separationChange < 9998))
         return c.separation;
     const double s = c.separation + (year - 1991.25) * c.separationChange;

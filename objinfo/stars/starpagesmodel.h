@@ -4,6 +4,7 @@
 #pragma once
 #include "objinfo/infotext.h"
 #include "objinfo/stars/starrecord.h"
+#include "sky/stars_orbits.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,13 +74,18 @@ struct StarComponent {
     char letter = 0, reference = 0;
     float angle = 0, separation = 0;  // degrees, arcseconds at 1991.25
     float angleChange = 9999, separationChange = 9999;  // per year; 9998 or more: none
+    const VisualOrbit* orbit = nullptr;  // its published orbit about the primary, if any
 };
 // The components of a multiple-star block (25-byte records in machine order): the
-// first record's count, at least 1 and at most the four a block holds.
+// first record's count, at least 1 and at most the four a block holds. A companion with
+// a published orbit about the block's primary gets the orbit, and its 1991.25 measure
+// from it.
 std::vector<StarComponent> ReadStarComponents(const uint8_t* block);
-// Position angle in whole degrees 0..359 in the year; separation in the year. With
-// limit set (the table) it is at least 0, and at most 99" for a companion within 99" at
-// 1991.25; one farther out keeps its extrapolated figure.
+// Position angle in whole degrees 0..359 in the year; separation in the year: on its
+// orbit at the year's start for a companion with one, else moved evenly from 1991.25 by
+// the yearly changes. With limit set (the table) the even motion's separation is at least
+// 0, and at most 99" for a companion within 99" at 1991.25; one farther out keeps its
+// extrapolated figure.
 constexpr double kTableSeparationLimit = 99.0;
 int ComponentAngleInYear(const StarComponent& c, int year);
 double ComponentSeparationInYear(const StarComponent& c, int year, bool limit);

@@ -10,6 +10,8 @@
 #include "sky/stars.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +147,66 @@ TEST_F(BuiltStarPages, StructureTableInTheYearAgreesWithTheMeasuredOne)
         // in 35 years.
         if (measured > kTableSeparationLimit) {
             EXPECT_NEAR(now, measured, measured * 0.01);
+        }
+    }
+}
+
+// A visual binary's companion on its published orbit, by the classical formulae: the
+// eccentric anomaly from Kepler's equation by bisection, the true anomaly, and the
+// position angle and separation of the radius turned into the sky.
+struct PublishedOrbit {
+    double period, periastron, axis, e, inclination, node, argument;  // years, ", degrees
+    void Measure(double year, double& angle, double& separation) const
+    {
+        const double kDeg = 3.14159265358979323846 / 180;
+        double m = std::fmod(2 * 180 * kDeg * (year - periastron) / period, 2 * 180 * kDeg);
+        if (m < 0)
+            m += 2 * 180 * kDeg;
+        double lo = 0, hi = 2 * 180 * kDeg;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = (lo + hi) / 2;
+            (mid - e * std::sin(mid) < m ? lo : hi) = mid;
+        }
+        const double E = (lo + hi) / 2;
+        const double nu = 2 * std::atan2(std::sqrt(1 + e) * std::sin(E / 2), std::sqrt(1 - e) * std::cos(E / 2));
+        const double r = axis * (1 - e * std::cos(E));
+        const double u = nu + argument * kDeg, i = inclination * kDeg;
+        angle = std::fmod(node + std::atan2(std::sin(u) * std::cos(i), std::cos(u)) / kDeg + 720, 360.0);
+        separation = r * std::hypot(std::cos(u), std::sin(u) * std::cos(i));
+    }
+};
+
+// The companions the program holds a published orbit of, in the STRUCTURE table: the
+// 1991.25 column and the year's column (and so the diagram) where the orbit has them,
+// each year taken at its start. The year's column was the straight-line forecast from
+// 1991.25: alpha Centauri B at 9 degrees, 10.0" for 2026, where its orbit has it at 12
+// degrees, 9.3". Orbits: alpha Centauri AB, Pourbaix & Boffin 2016 (A&A 586, A90); Sirius
+// AB, Bond et al. 2017 (ApJ 840, 70).
+TEST_F(BuiltStarPages, FastCompanionsStandOnTheirPublishedOrbits)
+{
+    const struct {
+        const char* star;
+        int primary;
+        PublishedOrbit orbit;
+    } pairs[] = {
+        {"alpha Cen B", 71683, {79.91, 1875.66, 17.66, 0.524, 79.32, 205.07, 232.3}},
+        {"Sirius B", 32349, {50.1284, 1994.5715, 7.4957, 0.59142, 136.336, 45.400, 149.161}},
+    };
+    for (const auto& pair : pairs) {
+        const std::vector<StarComponent> c = Components(Record(pair.primary));
+        ASSERT_GE(c.size(), 2u) << pair.star;
+        for (const int year : {2026, 2031}) {
+            SCOPED_TRACE(std::string(pair.star) + " in " + std::to_string(year));
+            const StripFields f = StarStructureFields(c, year);
+            double angle, separation;
+            pair.orbit.Measure(year, angle, separation);
+            int shownAngle = -1;
+            ASSERT_EQ(std::sscanf(Text(f, 2111).c_str(), "%d", &shownAngle), 1) << Text(f, 2111);
+            EXPECT_NEAR(std::remainder(shownAngle - angle, 360.0), 0, 0.5 + 1e-6);
+            EXPECT_NEAR(Arcsec(Text(f, 2105)), separation, 0.05 + 1e-6);
+            pair.orbit.Measure(1991.25, angle, separation);
+            EXPECT_NEAR(std::remainder(std::atof(Text(f, 2108).c_str()) - angle, 360.0), 0, 0.5 + 1e-6);
+            EXPECT_NEAR(Arcsec(Text(f, 2099)), separation, 0.05 + 1e-6);
         }
     }
 }

@@ -345,43 +345,6 @@ double OrbitAngleSweep(const VisualOrbit& o, double from, double to)
 }
 }  // namespace
 
-const std::vector<VisualOrbit>& PublishedOrbits()
-{
-    // Sirius B: Bond et al. 2017, ApJ 840, 70. alpha Centauri B (HIP 71681): Pourbaix &
-    // Boffin 2016, A&A 586, A90.
-    static const std::vector<VisualOrbit> orbits = {
-        {32349, -1, 50.1284, 1994.5715, 7.4957, 0.59142, 136.336, 45.400, 149.161},
-        {71683, 71681, 79.91, 1955.66, 17.66, 0.524, 79.32, 204.75, 232.3},
-    };
-    return orbits;
-}
-
-void OrbitMeasure(const VisualOrbit& o, double year, double& angle, double& separation)
-{
-    // Kepler's equation by Newton's method, then the Thiele-Innes constants: x towards
-    // north, y towards east.
-    const double m = 2.0 * kPi * (year - o.periastron) / o.period;
-    const double e = o.eccentricity;
-    double u = m + e * std::sin(m);
-    for (int k = 0; k < 50; ++k) {
-        const double step = (u - e * std::sin(u) - m) / (1.0 - e * std::cos(u));
-        u -= step;
-        if (std::fabs(step) < 1e-12)
-            break;
-    }
-    const double X = std::cos(u) - e, Y = std::sqrt(1.0 - e * e) * std::sin(u);
-    const double i = o.inclination * kPi / 180.0, node = o.node * kPi / 180.0, w = o.argument * kPi / 180.0;
-    const double A = o.axis * (std::cos(w) * std::cos(node) - std::sin(w) * std::sin(node) * std::cos(i));
-    const double B = o.axis * (std::cos(w) * std::sin(node) + std::sin(w) * std::cos(node) * std::cos(i));
-    const double F = o.axis * (-std::sin(w) * std::cos(node) - std::cos(w) * std::sin(node) * std::cos(i));
-    const double G = o.axis * (-std::sin(w) * std::sin(node) + std::cos(w) * std::cos(node) * std::cos(i));
-    const double x = A * X + F * Y, y = B * X + G * Y;
-    angle = std::atan2(y, x) * 180.0 / kPi;
-    if (angle < 0)
-        angle += 360.0;
-    separation = std::hypot(x, y);
-}
-
 std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
                                             std::map<int, StarSource>& stars)
 {

@@ -2,6 +2,7 @@
 // the star catalogue builder and the tests.
 #pragma once
 #include "sky/stars_file.h"
+#include "sky/stars_orbits.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -119,20 +120,7 @@ struct MultipleStar {
 // (arcseconds) of the second direction seen from the first (radians).
 void PositionAngleAndSeparation(double ra1, double dec1, double ra2, double dec2, double& angle, double& separation);
 
-// A published orbit of a visual binary: the companion about the primary (Hipparcos
-// numbers; the companion -1 when it is no Hipparcos star). Period in years, time of
-// periastron as a Julian year, semi-major axis in arcseconds, angles in degrees (node
-// and periastron as position angles, from north through east).
-struct VisualOrbit {
-    int32_t primary = -1, companion = -1;
-    double period = 0, periastron = 0, axis = 0, eccentricity = 0;
-    double inclination = 0, node = 0, argument = 0;
-};
-// The published orbits the multiple stars use (Sirius and alpha Centauri).
-const std::vector<VisualOrbit>& PublishedOrbits();
-// Position angle (degrees, 0..360) and separation (arcseconds) of the companion in the
-// Julian year.
-void OrbitMeasure(const VisualOrbit& o, double year, double& angle, double& separation);
+// The published orbits of fast binaries (VisualOrbit, PublishedOrbits, OrbitMeasure).
 
 // The year at which an orbiting companion's yearly changes bring it to its place: the
 // structure page moves a companion linearly from 1991.25, so over a curved orbit the
