@@ -38,6 +38,16 @@ void Aberrated(const SolarStripInput& in, int body, double d[3])
         AberrateForObserver(d, in.observer + 3);
 }
 
+// The angle a sphere of the radius fills seen from the distance (both in AU): the cone
+// of the lines that touch it, 2 asin(R/d); half the sky, 180 degrees, from its surface or
+// from inside it.
+double VisualDiameter(double radius, double distance)
+{
+    if (!(distance > radius))
+        return kPi;
+    return 2 * std::asin(radius / distance);
+}
+
 }  // namespace
 
 void AddApparentPlace(StripFields& f, const double e[3], const std::function<std::string(double, double)>& constellation,
@@ -70,8 +80,7 @@ StripFields PlanetStripFields(int n, const SolarStripInput& in, ApparentPlace* p
     const double distance = vmod(d), sunDistance = vmod(r);
     f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(sunDistance)});
-    const double D = 2 * GetPlanetRadius(n) / kAuKm;
-    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
+    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(VisualDiameter(GetPlanetRadius(n) / kAuKm, distance))});
     // The library's magnitude law wants its own frame (J2000 equator): Saturn's rings
     // are placed in it.
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(n + 1, d, distance, r, sunDistance, nullptr, nullptr))});
@@ -98,8 +107,7 @@ StripFields SunStripFields(const SolarStripInput& in, ApparentPlace* place)
     double pos[3], vel[3];
     PlanetEphemeris(in.jd, in.fraction, 11, 2, pos, vel);
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(pos))});
-    const double D = 2 * GetPlanetRadius(10) / kAuKm;
-    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / observerDistance))});
+    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(VisualDiameter(GetPlanetRadius(10) / kAuKm, observerDistance))});
     const double unused[3] = {0, 0, 0};
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(11, o, observerDistance, unused, 1.0, nullptr, nullptr))});
     double p[3], pv[3];
@@ -151,8 +159,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
     f.push_back({IDC_SOLAR_SUN_LABEL, std::string((LPCSTR)from) + " " + SolarBodyName(planet) + ":"});
     f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(fromPlanet))});
-    const double D = 2 * GetPlanetRadius(moon) / kAuKm;
-    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
+    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(VisualDiameter(GetPlanetRadius(moon) / kAuKm, distance))});
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(moon + 1, d, distance, M, vmod(M), nullptr, nullptr))});
     MoonHeliocentric(moon, in.jd, in.fraction - (moon == in.ownerBody ? 0.0 : distance * kLightDaysPerAu), M);
     for (int k = 0; k < 3; ++k)

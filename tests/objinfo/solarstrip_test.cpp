@@ -231,6 +231,46 @@ void Heliocentric(int body, int32_t jd, double fraction, double p[3])
 
 }  // namespace
 
+// The visual diameter is the angle of the cone of lines that touch the body, 2 asin(R/d):
+// from the Earth's surface (a pole's, 6356.752 km from the centre) and from within it
+// half the sky, 180 degrees, where it read 63 degrees (atan(2R/d)); from ten and from two
+// radii out the cone's angle. Radii in km (the Earth's equator 6378.137, the Moon 1737.4),
+// the observer on the line to the Sun.
+TEST(SolarStrip, VisualDiameterIsTheConeOfTheBodysTangents)
+{
+    const Constellations c;
+    const double kAu = 149597870.7;
+    auto seconds = [](const std::string& t) {
+        int d = 0, m = 0, s = 0;
+        EXPECT_EQ(std::sscanf(t.c_str(), "%d\xB0%d'%d\"", &d, &m, &s), 3) << t;
+        return d * 3600.0 + m * 60 + s;
+    };
+    const struct {
+        const char* what;
+        int body;         // 2 the Earth, 9 the Moon
+        double radius;    // km
+        double distance;  // the observer's from the centre, km
+    } cases[] = {
+        {"the Earth from its surface", 2, 6378.137, 6356.752},
+        {"the Earth from a point within it", 2, 6378.137, 3000.0},
+        {"the Earth from ten radii", 2, 6378.137, 63781.37},
+        {"the Moon from two radii", 9, 1737.4, 3474.8},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SolarStripInput in = FromEarth(2461392, 0.5, c);
+        double centre[3];
+        Heliocentric(k.body, in.jd, in.fraction, centre);
+        const double toSun = std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2]);
+        for (int i = 0; i < 3; ++i)
+            in.observer[i] = centre[i] * (1 - k.distance / kAu / toSun);
+        const StripFields f = k.body == 9 ? MoonStripFields(9, 2, in) : PlanetStripFields(k.body, in);
+        const double want = k.distance <= k.radius ? 180 * 3600.0 : 2 * std::asin(k.radius / k.distance) / kDeg * 3600;
+        EXPECT_NEAR(seconds(Text(f, IDC_SOLAR_DIAMETER)), want, 1.5) << Text(f, IDC_SOLAR_DIAMETER);
+    }
+}
+
+
 // The place the strips of a planet and of moons show is the one the sky draws: the
 // library's own bodies taken back by the light time until it settles, from the Earth's
 // centre, then ERFA's aberration of the Earth's barycentric velocity and ERFA's
