@@ -709,16 +709,23 @@ int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
         LoadCatalogue();
     const bool detail = g_pSkyViewState && StarsPlacedInFull(*g_pSkyViewState);
     const double cosRadius = std::cos(radius);
+    // A record's place farther than this is no full place within the radius.
+    const double cosRecordRadius = std::cos(std::min(radius + kStarRecordPlaceError, kPi));
     StarWalk w;
     StarRecord r;
     Vector3 d;
+    auto cosFrom = [&](double a, double b) {
+        return std::sin(b) * std::sin(dec) + std::cos(a - ra) * std::cos(b) * std::cos(dec);
+    };
     while (NextStar(zones, w, r, d)) {
         double a, b;
-        if (detail && g_pSkyViewState)
+        AnglesFromVector(d.x, d.y, d.z, a, b);
+        if (detail && g_pSkyViewState) {
+            if (!(r.number & kUserFlag) && cosFrom(a, b) < cosRecordRadius)
+                continue;
             GetApparentPosition(r.number, g_pSkyViewState->m_jd, g_pSkyViewState->m_dayFraction, a, b, 0);
-        else
-            AnglesFromVector(d.x, d.y, d.z, a, b);
-        const double c = std::sin(b) * std::sin(dec) + std::cos(a - ra) * std::cos(b) * std::cos(dec);
+        }
+        const double c = cosFrom(a, b);
         if (c >= cosRadius && out) {
             CString name;
             GetFullDesignation(r, name);

@@ -6,6 +6,7 @@
 // the zoom), and the drawn frame tells where each star landed.
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
+#include "framework/objectref.h"
 #include "framework/raster.h"
 #include "framework/skyviewstate.h"
 #include "framework/sprite.h"
@@ -266,5 +267,33 @@ TEST_F(StarPlaces, ALockedStarAndItsCompanionLieOnTheirPlacesAtEveryZoom)
             EXPECT_NEAR(std::hypot(gotB.x - gotA.x, gotB.y - gotA.y), want, 1.5);
             EXPECT_GT(want, 12.0);  // the pair stands well apart on the screen
         }
+    }
+}
+
+// Picking looks for stars where they are drawn: within two pixels of its place a zoom of
+// 300 finds the companion (and not its primary), as a click on the drawn star does. The
+// records' places, up to 8 pixels off there, missed it.
+TEST_F(StarPlaces, PickingAtAStarsPlaceFindsIt)
+{
+    StarRecord a, b;
+    ASSERT_TRUE(Find(95947, a));
+    ASSERT_TRUE(Find(95951, b));
+    for (const double zoom : {100.0, 300.0, 1000.0}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        const double anywhere[3] = {1, 0, 0};
+        double centre[3], place[3];
+        Apparent(Values(a), View(anywhere), centre);
+        SkyViewState v = View(centre);
+        Zoom(v, zoom);
+        ViewScope scope(&v);
+        Apparent(Values(b), v, place);
+        double ra, dec;
+        eraC2s(place, &ra, &dec);
+        ObjectRefArray found;
+        layer.FindNear(eraAnp(ra), dec, &found, 2.0 / (v.m_projectionScale / 2));
+        std::vector<int32_t> ids;
+        for (INT_PTR i = 0; i < found.GetSize(); ++i)
+            ids.push_back(found[i].m_id);
+        EXPECT_EQ(ids, std::vector<int32_t>{b.number});
     }
 }
