@@ -1,10 +1,12 @@
 // The stars layer on the printed chart, and the star labels it shares with the screen.
 #include "sky/stars.h"
+#include "framework/constants.h"
 #include "framework/displaysettings.h"
 #include "framework/fixedproj.h"
 #include "platform/afx.h"
 #include "legend/printlegend.h"
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int32_t kUserFlag = int32_t(USER_OBJECT_FLAG);
@@ -74,12 +76,24 @@ void T_Stars::DrawForPrint(CDC* dc, const void* settingsBlock, PrintLegend* lege
     const Matrix3 view = Matrix3FromArray(&vs.m_viewMatrix[0][0]);
     CPen* oldPen = dc->SelectObject(CPen::FromHandle(HPEN(GetStockObject(BLACK_PEN))));
     CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(HBRUSH(GetStockObject(BLACK_BRUSH))));
+    // Where a record's direction is too coarse for the chart's pixels, a star within its
+    // error of the view's cone is placed in full.
+    const bool full = StarsPlacedInFull(vs);
+    const double cosRecordCone = std::cos(std::min(vs.m_fieldOfView + kStarRecordPlaceError, kPi));
     StarWalk w;
     StarRecord r;
     Vector3 d;
     while (NextStar(zones, w, r, d)) {
         const int source = w.source;
         Vector3NormalizeSelf(d);
+        if (full && !(r.number & kUserFlag)) {
+            if (!(Vector3Dot(d, Matrix3Row(view, 2)) > cosRecordCone))
+                continue;
+            double a, b;
+            if (!GetApparentPosition(r.number, vs.m_jd, vs.m_dayFraction, a, b, 0))
+                continue;
+            d = VectorFromAngles(a, b);
+        }
         ProjPointD unused{0, 0};
         if (!ProjectDirection(d, view, vs, unused))
             continue;

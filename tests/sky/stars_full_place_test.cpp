@@ -10,7 +10,9 @@
 #include "framework/raster.h"
 #include "framework/skyviewstate.h"
 #include "framework/sprite.h"
+#include "legend/printlegend.h"
 #include "sky/stars.h"
+#include "tests/legend/canvas_fixture.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -295,5 +297,56 @@ TEST_F(StarPlaces, PickingAtAStarsPlaceFindsIt)
         for (INT_PTR i = 0; i < found.GetSize(); ++i)
             ids.push_back(found[i].m_id);
         EXPECT_EQ(ids, std::vector<int32_t>{b.number});
+    }
+}
+
+// The printed chart at the screen's zooms: the disc of each star of the pair centred
+// within a pixel of its place (its black pixels' extent, each axis).
+TEST_F(StarPlaces, APrintedChartPutsThePairOnTheirPlaces)
+{
+    StarRecord a, b;
+    ASSERT_TRUE(Find(95947, a));
+    ASSERT_TRUE(Find(95951, b));
+    PrintLegend legend;
+    legend.SetMagnitudeRange(-1.0, 6.0);
+    for (const double zoom : {100.0, 300.0}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        const double anywhere[3] = {1, 0, 0};
+        double centre[3], pa[3], pb[3];
+        Apparent(Values(a), View(anywhere), centre);
+        SkyViewState v = View(centre);
+        Zoom(v, zoom);
+        ViewScope scope(&v);
+        Apparent(Values(a), v, pa);
+        Apparent(Values(b), v, pb);
+        PaperCanvas paper(kWidth, kHeight);
+        layer.DrawForPrint(paper.dc, &settings.m_starsOn, &legend, nullptr);
+        // The middle of the run of black pixels about a place, along each axis.
+        auto middle = [&](const Mark& near) {
+            int x = int(near.x), y = int(near.y);
+            for (int k = 0; k < 20 && !paper.Black(x, y); ++k)
+                for (int dy = -k; dy <= k && !paper.Black(x, y); ++dy)
+                    for (int dx = -k; dx <= k; ++dx)
+                        if (paper.Black(int(near.x) + dx, int(near.y) + dy)) {
+                            x = int(near.x) + dx, y = int(near.y) + dy;
+                            break;
+                        }
+            int l = x, r = x, t = y, u = y;
+            while (paper.Black(l - 1, y))
+                --l;
+            while (paper.Black(r + 1, y))
+                ++r;
+            const int cx = (l + r) / 2;
+            while (paper.Black(cx, t - 1))
+                --t;
+            while (paper.Black(cx, u + 1))
+                ++u;
+            return Mark{(l + r) / 2.0, (t + u) / 2.0};
+        };
+        for (const double* p : {pa, pb}) {
+            const Mark want = Pixel(v, p), got = middle(want);
+            EXPECT_NEAR(got.x, want.x, 1.0);
+            EXPECT_NEAR(got.y, want.y, 1.0);
+        }
     }
 }
