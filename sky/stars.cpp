@@ -14,6 +14,7 @@
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
 #include "sky/usercatalog.h"
+#include "sky/stars_orbits.h"
 #include "sky/stars_place.h"
 #include "sky/stars_walk.h"
 #include <algorithm>
@@ -200,6 +201,12 @@ int T_Stars::LoadCatalogue()
         m_bright.swap(records);
         std::memcpy(m_brightIndex, index, sizeof index);
         m_brightLoaded = true;
+        m_orbitStars.clear();
+        for (const StarRecord& c : m_bright)
+            if (const VisualOrbit* o = (c.flags & kStarHasHip) ? FindOrbitOfCompanion(c.hip) : nullptr)
+                for (const StarRecord& p : m_bright)
+                    if ((p.flags & kStarHasHip) && p.hip == o->primary && p.number != c.number)
+                        m_orbitStars.push_back({c.number, p.number, o});
     }
     if (!m_namesLoaded) {
         bool found = false;
@@ -589,6 +596,23 @@ double T_Stars::GetMagnitude(int32_t id)
 
 int T_Stars::GetApparentPosition(int32_t id, int32_t jd, double fraction, double& ra, double& dec, int precess)
 {
+    if (const OrbitStar* o = (id & kUserFlag) ? nullptr : OrbitStarOf(id)) {
+        // The primary's place, and the companion where its orbit has it from there: the
+        // position angle from the north through the east.
+        double a0, d0;
+        if (!GetApparentPosition(o->primary, jd, fraction, a0, d0, precess))
+            return 0;
+        double angle, separation;
+        OrbitMeasure(*o->orbit, 2000.0 + (double(jd) - 2451545.0 + fraction) / 365.25, angle, separation);
+        const double t = angle * kPi / 180.0, s = separation * kPi / (180.0 * 3600.0);
+        const double sd = std::sin(d0) * std::cos(s) + std::cos(d0) * std::sin(s) * std::cos(t);
+        dec = std::asin(std::clamp(sd, -1.0, 1.0));
+        ra = a0 + std::atan2(std::sin(t) * std::sin(s) * std::cos(d0), std::cos(s) - std::sin(d0) * sd);
+        ra = std::fmod(ra, 2.0 * kPi);
+        if (ra < 0.0)
+            ra += 2.0 * kPi;
+        return 1;
+    }
     const uint8_t* r = nullptr;
     if (!GetInfoRecord(id, 0, &r) || !r)
         return 0;
@@ -720,8 +744,9 @@ int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
     while (NextStar(zones, w, r, d)) {
         double a, b;
         AnglesFromVector(d.x, d.y, d.z, a, b);
-        if (detail && g_pSkyViewState) {
-            if (!(r.number & kUserFlag) && cosFrom(a, b) < cosRecordRadius)
+        const bool orbit = !m_orbitStars.empty() && OrbitStarOf(r.number);
+        if ((detail || orbit) && g_pSkyViewState) {
+            if (!(r.number & kUserFlag) && !orbit && cosFrom(a, b) < cosRecordRadius)
                 continue;
             GetApparentPosition(r.number, g_pSkyViewState->m_jd, g_pSkyViewState->m_dayFraction, a, b, 0);
         }
@@ -764,10 +789,11 @@ bool T_Stars::ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& o
     const SkyViewState& vs = *g_pSkyViewState;
     NormalizeStar(d);
     int x = 0, y = 0;
-    if (m_detail) {
+    if (m_detail || (!m_orbitStars.empty() && OrbitStarOf(r.number))) {
         // The full place takes the star's description; a star whose record's place is
-        // too far off the raster for it to show is left without.
-        if (!(r.number & kUserFlag) && !MayShowInFull(d))
+        // too far off the raster for it to show is left without (a companion on its
+        // orbit may stand farther from its record's place, and is always placed).
+        if (!(r.number & kUserFlag) && !MayShowInFull(d) && !OrbitStarOf(r.number))
             return false;
         double a, b;
         if (!GetApparentPosition(r.number, vs.m_jd, vs.m_dayFraction, a, b, 0))
@@ -926,7 +952,10 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
         placed[m].userPosition = t.userPosition;
         ++m;
     };
-    auto catalogue = [&](int i) { return taken[i].record != &taken[i].user; };
+    // (A companion on its orbit is placed on its own, from its primary.)
+    auto catalogue = [&](int i) {
+        return taken[i].record != &taken[i].user && (m_orbitStars.empty() || !OrbitStarOf(taken[i].record->number));
+    };
     auto finish = [&](const StarRecord& r, int x, int y) { return FinishPlacement(r.magClass, r.spectral, x, y, placed[m]); };
     for (int i = 0; i < n; ++i) {
         const TakenStar& t = taken[i];
@@ -955,8 +984,8 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
             ++i;
             continue;
         }
-        const Vector3 d =
-            catalogue(i) ? PlaceStar(*t.record, frame.motionT, frame.observer, m_frameAberration) : t.direction;
+        const Vector3 d = t.record != &t.user ? PlaceStar(*t.record, frame.motionT, frame.observer, m_frameAberration)
+                                              : t.direction;
         if (ProjectStarToScreen(*t.record, d, placed[m]))
             keep(t);
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CString;
+struct VisualOrbit;
 namespace star_place {
 struct Frame;
 struct StarColumns;
@@ -165,6 +166,22 @@ private:
         SpriteDescriptor desc;
     };
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
+    // The bright stars that are companions with a published orbit: the record number of
+    // each, of its primary, and the orbit. Such a star is placed from its primary's place
+    // and the orbit, at every zoom (its catalogue motion, measured along its orbit, would
+    // carry it off its place).
+    struct OrbitStar {
+        int32_t number, primary;
+        const VisualOrbit* orbit;
+    };
+    std::vector<OrbitStar> m_orbitStars;
+    const OrbitStar* OrbitStarOf(int32_t number) const
+    {
+        for (const OrbitStar& o : m_orbitStars)
+            if (o.number == number)
+                return &o;
+        return nullptr;
+    }
     // Whether a star whose record places it in the direction d (a unit vector) may show
     // on the frame's raster once placed in full: false only when it lies farther off the
     // raster (or the view's cone) than a record's place can lie from the full one.

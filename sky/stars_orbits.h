@@ -40,6 +40,15 @@ inline const VisualOrbit* FindPublishedOrbit(int32_t primary, int32_t companion)
     return nullptr;
 }
 
+// The published orbit of the Hipparcos star as a companion, or null (none for -1).
+inline const VisualOrbit* FindOrbitOfCompanion(int32_t companion)
+{
+    for (const VisualOrbit& o : PublishedOrbits())
+        if (companion > 0 && o.companion == companion)
+            return &o;
+    return nullptr;
+}
+
 // Position angle (degrees, 0..360) and separation (arcseconds) of the companion in the
 // Julian year.
 inline void OrbitMeasure(const VisualOrbit& o, double year, double& angle, double& separation)

@@ -86,8 +86,9 @@ void T_Stars::DrawForPrint(CDC* dc, const void* settingsBlock, PrintLegend* lege
     while (NextStar(zones, w, r, d)) {
         const int source = w.source;
         Vector3NormalizeSelf(d);
-        if (full && !(r.number & kUserFlag)) {
-            if (!(Vector3Dot(d, Matrix3Row(view, 2)) > cosRecordCone))
+        const bool orbit = !m_orbitStars.empty() && OrbitStarOf(r.number);
+        if ((full || orbit) && !(r.number & kUserFlag)) {
+            if (!orbit && !(Vector3Dot(d, Matrix3Row(view, 2)) > cosRecordCone))
                 continue;
             double a, b;
             if (!GetApparentPosition(r.number, vs.m_jd, vs.m_dayFraction, a, b, 0))

@@ -350,3 +350,63 @@ TEST_F(StarPlaces, APrintedChartPutsThePairOnTheirPlaces)
         }
     }
 }
+
+// Alpha Centauri B is drawn where its published orbit (Pourbaix & Boffin 2016: P 79.91 y,
+// T 1875.66, a 17.66", e 0.524, i 79.32, node 205.07, periastron 232.3 degrees) puts it
+// from A: the orbit by the classical formulae (Kepler's equation by bisection), the
+// offset applied to A's place with ERFA. Its own catalogue motion, measured in 1991
+// along the orbit, took it to 8.4" at 275 degrees from A in 2026, 14" from its place
+// (12 degrees, 9.3").
+TEST_F(StarPlaces, AlphaCentauriBStandsOnItsOrbitAboutA)
+{
+    StarRecord a, b;
+    ASSERT_TRUE(Find(71683, a));
+    ASSERT_TRUE(Find(71681, b));
+    const Shape symbolB = Symbol(b.kind);
+    for (const double zoom : {100.0, 300.0, 1000.0}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        const double anywhere[3] = {1, 0, 0};
+        double pa[3];
+        Apparent(Values(a), View(anywhere), pa);
+        SkyViewState v = View(pa);
+        Zoom(v, zoom);
+        ViewScope scope(&v);
+        // B's position angle and separation on the view's date.
+        const double year = 2000 + (v.m_jd - 2451545.0 + v.m_dayFraction) / 365.25;
+        const double P = 79.91, T = 1875.66, axis = 17.66, e = 0.524;
+        const double i = 79.32 * ERFA_DD2R, node = 205.07 * ERFA_DD2R, w = 232.3 * ERFA_DD2R;
+        const double M = eraAnp(ERFA_D2PI * (year - T) / P);
+        double lo = 0, hi = ERFA_D2PI;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = (lo + hi) / 2;
+            (mid - e * std::sin(mid) < M ? lo : hi) = mid;
+        }
+        const double E = (lo + hi) / 2;
+        const double nu = 2 * std::atan2(std::sqrt(1 + e) * std::sin(E / 2), std::sqrt(1 - e) * std::cos(E / 2));
+        const double u = nu + w;
+        const double angle = node + std::atan2(std::sin(u) * std::cos(i), std::cos(u));
+        const double separation =
+            axis * (1 - e * std::cos(E)) * std::hypot(std::cos(u), std::sin(u) * std::cos(i)) * ERFA_DAS2R;
+        // A's place moved by the separation towards the position angle.
+        double ra, dec, pb[3];
+        eraC2s(pa, &ra, &dec);
+        const double sd = std::sin(dec) * std::cos(separation) + std::cos(dec) * std::sin(separation) * std::cos(angle);
+        const double rb = ra + std::atan2(std::sin(angle) * std::sin(separation) * std::cos(dec),
+                                          std::cos(separation) - std::sin(dec) * sd);
+        eraS2c(rb, std::asin(sd), pb);
+        RasterBuffer raster(kWidth, kHeight, PixelFormat::Rgb565);
+        const RasterInfo info = raster.Info();
+        SetSpriteRaster(info);
+        layer.Draw(&info, &settings.m_starsOn);
+        const Mark want = Pixel(v, pb), got = FindSymbol(raster, symbolB, want);
+        EXPECT_NEAR(got.x, want.x, 1.0);
+        EXPECT_NEAR(got.y, want.y, 1.0);
+        // Picking at that place finds B.
+        ObjectRefArray found;
+        double pr, pd;
+        eraC2s(pb, &pr, &pd);
+        layer.FindNear(eraAnp(pr), pd, &found, 2.0 / (v.m_projectionScale / 2));
+        ASSERT_EQ(found.GetSize(), 1);
+        EXPECT_EQ(found[0].m_id, b.number);
+    }
+}
