@@ -117,6 +117,11 @@ struct Startup : ::testing::Test {
         // The sprite sets the data build wrote.
         fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
         fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
+        // The comets' and the other sky pictures: without them the comets layer reports
+        // its missing picture, in a box once an earlier case has installed the scene's
+        // hooks, so that the boxes a case counts would depend on the cases before it.
+        fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / "MEDIA" / "SKYOBJCT" / "IMAGES",
+                                     prog / "MEDIA" / "SKYOBJCT" / "IMAGES");
         // The panels' menu file the data build wrote.
         fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / "MEDIA" / "panels", prog / "MEDIA" / "panels");
         // The catalogues and planet tables the data build wrote.
