@@ -68,6 +68,15 @@ double ObserverLatitude(int index, int32_t day, double fraction, const double ge
     return std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * kRadToDegRounded;
 }
 
+// The period of a table of `days` rows: from its first row to its last. Every event the
+// rows reveal (a turning point, a crossing, the closest approach) is listed only when its
+// instant, in days from the start, lies here; the priming rows before the start only
+// give the first row its differences.
+bool WithinPeriod(double offset, int days)
+{
+    return offset >= 0 && offset <= days - 1;
+}
+
 float FloatAt(const void* record, size_t offset)
 {
     float f;
@@ -187,7 +196,9 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
     double smallestOffset = 0;
     m_rows.reserve(size_t(days > 0 ? days : 0));
 
-    for (int j = -2; j <= days - 1; ++j) {
+    // Two priming rows before the start give the first row its differences, and one after
+    // the last row shows a turning point in the period's last half day; none is kept.
+    for (int j = -2; j <= days; ++j) {
         EphemerisRow row;
         m_request.day = m_startJD;
         m_request.fraction = m_startFraction + j;
@@ -216,12 +227,15 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
         const double difference = b.elongation - prevElongation;
 
         if (j >= 0) {
-            m_rows.push_back(row);
-            if (listener)
-                listener->RowAdded(int(m_rows.size()) - 1);
+            if (j < days) {
+                m_rows.push_back(row);
+                if (listener)
+                    listener->RowAdded(int(m_rows.size()) - 1);
+            }
             // The distance passed a minimum since the last row: one row in between.
-            if (prevRate * rate < 0 && rate > 0) {
-                const double f = std::fabs(rate) / (std::fabs(rate) + std::fabs(prevRate));
+            const double f =
+                prevRate * rate < 0 && rate > 0 ? std::fabs(rate) / (std::fabs(rate) + std::fabs(prevRate)) : 0;
+            if (f > 0 && WithinPeriod(j - f, days)) {
                 EphemerisRow between;
                 m_request.day = m_startJD;
                 m_request.fraction = m_startFraction + j - f;
@@ -235,30 +249,31 @@ void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double 
             // The elongation's turning point: where its daily change, taken at the
             // middle of each day, passes zero.
             const double turn = (j - 1.5) + prevDifference / (prevDifference - difference);
-            if (IsInnerBody(s) && turned) {
+            if (IsInnerBody(s) && turned && WithinPeriod(turn, days)) {
                 if (difference > 0)
                     AddEvent(1, turn, b.distance > 1 ? b.elongation : -b.elongation, listener);
                 else
                     AddEvent(2, turn, b.elongation * kRadToDegRounded * ElongationSide(row), listener);
             }
             if (IsOuterBody(s)) {
-                if (turned)
+                if (turned && WithinPeriod(turn, days))
                     AddEvent(1, turn, difference > 0 ? b.elongation : -b.elongation, listener);
                 if ((prevElongation < kHalfPiRounded && kHalfPiRounded < b.elongation) ||
                     (prevElongation > kHalfPiRounded && kHalfPiRounded > b.elongation)) {
                     const double t = (j - 1) + (kHalfPiRounded - prevElongation) / (b.elongation - prevElongation);
-                    AddEvent(2, t, b.elongation * ElongationSide(row), listener);
+                    if (WithinPeriod(t, days))
+                        AddEvent(2, t, b.elongation * ElongationSide(row), listener);
                 }
             }
         }
-        if (j >= 0 && b.distance < smallest) {
+        if (WithinPeriod(j, days) && b.distance < smallest) {
             smallest = b.distance;
             smallestOffset = j;
         }
         prevDifference = difference;
         prevElongation = b.elongation;
         prevRate = rate;
-        if (listener)
+        if (listener && j < days)
             listener->Progress(j, j < 0 ? 0 : int(std::fmin(100, std::fmax(0, double(j) / (days - 1) * 100 + 0.5))));
     }
     if (!m_rows.empty())

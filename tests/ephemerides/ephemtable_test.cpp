@@ -153,11 +153,12 @@ TEST(EphemerisTable, WhichBodiesGetWhichEvents)
     double fraction;
     Midnight(2024, 1, 5, &start, &fraction);
     EphemerisTable table;
-    // The Moon: new and full moon, and three quadratures: the last quarter of 4 January
-    // falls between the priming row -1 and row 0 and is found at row 0.
+    // The Moon: new and full moon, and two quadratures (18 January and 2 February): the
+    // last quarter of 4 January, between the priming row -1 and row 0, lies before the
+    // period and is not listed.
     table.Compute(Body(9), start, fraction, 30);
     EXPECT_EQ(table.Events(1).size(), 2u);
-    EXPECT_EQ(table.Events(2).size(), 3u);
+    EXPECT_EQ(table.Events(2).size(), 2u);
     EXPECT_EQ(table.Events(3).size(), 1u);
     // The Sun: only the closest approach (early January: the perihelion).
     table.Compute(Body(10), start, fraction, 30);
@@ -229,6 +230,187 @@ TEST(EphemerisTable, TheClosestApproachIsTheNearestPointOfThePeriodOnItsOwnDay)
         const int32_t day = int32_t(std::floor(c.expected));
         jd(day, c.expected - day, &ry, &rm, &rd, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(y * 10000 + m * 100 + d, ry * 10000 + rm * 100 + rd);
+    }
+}
+
+// The body seen from the centre of the Earth (a.u., J2000 equator) from ERFA: the Moon's
+// theory, or the planet's with its light time; and the Sun's direction.
+void GeocentricFromErfa(int body, double jdTT, double g[3], double sun[3])
+{
+    double pvh[2][3], pvb[2][3];
+    eraEpv00(2400000.5, jdTT - 2400000.5, pvh, pvb);
+    for (int i = 0; i < 3; ++i)
+        sun[i] = -pvh[0][i];
+    if (body == 9) {
+        double m[2][3];
+        eraMoon98(2400000.5, jdTT - 2400000.5, m);
+        for (int i = 0; i < 3; ++i)
+            g[i] = m[0][i];
+        return;
+    }
+    double tau = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        double p[2][3];
+        eraPlan94(2400000.5, jdTT - 2400000.5 - tau, body + 1, p);
+        for (int i = 0; i < 3; ++i)
+            g[i] = p[0][i] - pvh[0][i];
+        tau = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]) / 173.1446326846693;
+    }
+}
+
+double ErfaElongation(int body, double jdTT)
+{
+    double g[3], sun[3];
+    GeocentricFromErfa(body, jdTT, g, sun);
+    return eraSepp(g, sun);
+}
+
+double ErfaDistance(int body, double jdTT)
+{
+    double g[3], sun[3];
+    GeocentricFromErfa(body, jdTT, g, sun);
+    return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+}
+
+// The instants (TT) from `from` to `to` when the elongation passes a minimum or a maximum,
+// and when it crosses 90 degrees: hourly samples, then bisection.
+struct ElongationEvents {
+    std::vector<double> minima, maxima, quadratures;
+};
+ElongationEvents ErfaElongationEvents(int body, double from, double to)
+{
+    ElongationEvents out;
+    const double h = 1.0 / 24, eps = 1e-3;
+    auto rate = [&](double t) { return ErfaElongation(body, t + eps) - ErfaElongation(body, t - eps); };
+    auto bisect = [](auto f, double lo, double hi) {
+        const bool up = f(lo) < 0;
+        for (int k = 0; k < 40; ++k) {
+            const double mid = (lo + hi) / 2;
+            if ((f(mid) < 0) == up)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return (lo + hi) / 2;
+    };
+    auto offQuarter = [&](double t) { return ErfaElongation(body, t) - M_PI / 2; };
+    for (double t = from; t < to; t += h) {
+        const double r0 = rate(t), r1 = rate(t + h);
+        if (r0 < 0 && r1 >= 0)
+            out.minima.push_back(bisect(rate, t, t + h));
+        if (r0 > 0 && r1 <= 0)
+            out.maxima.push_back(bisect(rate, t, t + h));
+        if ((offQuarter(t) < 0) != (offQuarter(t + h) < 0))
+            out.quadratures.push_back(bisect(offQuarter, t, t + h));
+    }
+    return out;
+}
+
+// Every event the table lists lies within the period (from its first row to its last)
+// at the instant the elongation really turns or crosses 90 degrees, dated on that day,
+// and none of the period is missing: not the last quarter, full moon, opposition or
+// greatest elongation that happened a day before the start, nor the closest approach
+// that fell between the priming row and the first.
+TEST(EphemerisTable, EveryEventLiesWithinThePeriodAtItsInstant)
+{
+    struct Case {
+        const char* what;
+        int body, year, month, day, days;
+        bool inner;  // conjunctions and greatest elongations, else conjunctions, oppositions and quadratures
+    };
+    const Case cases[] = {
+        // First quarter 17 December 2026 (a day before), full moon on the 24th.
+        {"Moon from 18 Dec 2026", 9, 2026, 12, 18, 10, false},
+        // Last quarter 4 January 2024 (before), and 2 February 23:18 UT, an hour
+        // before the last row.
+        {"Moon from 5 Jan 2024", 9, 2024, 1, 5, 30, false},
+        // Full moon 25 January 2024 17:54 UT (before), and 24 February 12:30 UT, on the
+        // last day.
+        {"Moon from 27 Jan 2024", 9, 2024, 1, 27, 30, false},
+        // The full moon of 25 January 2024 falls after the last row.
+        {"Moon to 25 Jan 2024", 9, 2024, 1, 5, 21, false},
+        // Opposition 13 October 2020 23 h UT (before); nearest on 6 October.
+        {"Mars from 15 Oct 2020", 3, 2020, 10, 15, 30, false},
+        // Nearest on 6 October 2020 14 h, between the priming row and the first.
+        {"Mars from 7 Oct 2020", 3, 2020, 10, 7, 10, false},
+        // Greatest eastern elongation 24 March 2020 22 h UT (before).
+        {"Venus from 26 Mar 2020", 1, 2020, 3, 26, 20, true},
+        // Inferior conjunction 3 June 2020 (inside).
+        {"Venus from 25 May 2020", 1, 2020, 5, 25, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t start;
+        double fraction;
+        Midnight(c.year, c.month, c.day, &start, &fraction);
+        const double first = start + fraction, last = first + c.days - 1;
+        EphemerisTable table;
+        table.Compute(Body(c.body), start, fraction, c.days);
+        const ElongationEvents ref = ErfaElongationEvents(c.body, first - 3, last + 2);
+        std::vector<double> group1 = ref.minima, group2 = ref.quadratures;
+        if (c.inner)
+            group2 = ref.maxima;
+        else
+            group1.insert(group1.end(), ref.maxima.begin(), ref.maxima.end());
+        const std::vector<double>* expected[2] = {&group1, &group2};
+        for (int group = 1; group <= 2; ++group) {
+            SCOPED_TRACE(group);
+            // The table finds a turning point from daily differences, to two hours for the
+            // Moon, and a crossing of 90 degrees between two rows, to half an hour.
+            const double tolerance = group == 2 && !c.inner ? 0.02 : 0.1;
+            // Each listed event: inside the period, at a true instant, on its calendar day.
+            for (const OrbitEvent& e : table.Events(group)) {
+                const double at = first + e.offset;
+                EXPECT_GE(e.offset, 0.0f);
+                EXPECT_LE(e.offset, float(c.days - 1));
+                double nearest = 1e9;
+                for (double t : *expected[group - 1])
+                    if (std::fabs(t - at) < std::fabs(nearest - at))
+                        nearest = t;
+                EXPECT_NEAR(at, nearest, tolerance);
+                const double hours = (nearest + 0.5 - std::floor(nearest + 0.5)) * 24;
+                if (hours > 6 && hours < 18) {
+                    int16_t y = 0, m = 0, d = 0, ry = 0, rm = 0, rd = 0;
+                    jd(start, fraction + e.offset, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
+                    const int32_t day = int32_t(std::floor(nearest));
+                    jd(day, nearest - day, &ry, &rm, &rd, nullptr, nullptr, nullptr, nullptr);
+                    EXPECT_EQ(y * 10000 + m * 100 + d, ry * 10000 + rm * 100 + rd);
+                }
+            }
+            // Each event well inside the period is listed once.
+            for (double t : *expected[group - 1]) {
+                if (t < first + tolerance || t > last - tolerance)
+                    continue;
+                int found = 0;
+                for (const OrbitEvent& e : table.Events(group))
+                    found += std::fabs(first + e.offset - t) < tolerance;
+                EXPECT_EQ(found, 1) << "event at JD " << std::fixed << t;
+            }
+        }
+        // The closest approach: the nearest point of the period.
+        ASSERT_EQ(table.Events(3).size(), 1u);
+        const OrbitEvent e = table.Events(3)[0];
+        EXPECT_GE(e.offset, 0.0f);
+        EXPECT_LE(e.offset, float(c.days - 1));
+        // Hourly samples of the period, then the minimum near the smallest.
+        double best = first;
+        for (double t = first; t <= last; t += 1.0 / 24)
+            if (ErfaDistance(c.body, t) < ErfaDistance(c.body, best))
+                best = t;
+        double lo = std::fmax(first, best - 1.0 / 24), hi = std::fmin(last, best + 1.0 / 24);
+        for (int k = 0; k < 80; ++k) {
+            const double m1 = lo + (hi - lo) * 0.382, m2 = lo + (hi - lo) * 0.618;
+            if (ErfaDistance(c.body, m1) < ErfaDistance(c.body, m2))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        double nearest = (lo + hi) / 2;
+        for (double t : {first, last})
+            if (ErfaDistance(c.body, t) < ErfaDistance(c.body, nearest))
+                nearest = t;
+        EXPECT_NEAR(e.value, ErfaDistance(c.body, nearest), 5e-5);
+        EXPECT_NEAR(first + e.offset, nearest, 1.0 / 24);
     }
 }
 
