@@ -104,9 +104,6 @@ bool SpacecraftElements(const SpacecraftDescription& d, OrbitElements& el, doubl
     el.i = d.i * u;
     el.node = d.node * u;
     el.peri = d.peri * u;
-    double m = d.anomaly;
-    if (d.anomalyCode == 1 || d.anomalyCode == 2)
-        m = d.anomaly * u;
     double size = d.distance;
     if (d.distanceCode == 1 && e < 0.9999999999)
         size = size / (1.0 - e);
@@ -122,13 +119,27 @@ bool SpacecraftElements(const SpacecraftDescription& d, OrbitElements& el, doubl
         n = std::sqrt(mu / (a * a * a));
     } else
         n = std::sqrt(mu / (size * size * size));
-    if (d.anomalyCode == 0) {
-        m = (double(d.epochDay) + d.epochFraction - d.anomaly) * n;
-        if (e < 0.9999999999) {
-            m = std::fmod(m, kTwoPiRounded);
-            if (m < 0.0)
-                m += kTwoPiRounded;
-        }
+    // The anomaly field: 0 the time of pericentre, 1 the mean anomaly, 2 the true anomaly
+    // (both in the angle unit), 3 the time of the ascending node, where the true anomaly is
+    // minus the pericentre's argument; any other code a mean anomaly in radians.
+    const double epoch = double(d.epochDay) + d.epochFraction;
+    double m = d.anomaly;
+    if (d.anomalyCode == 0)
+        m = (epoch - d.anomaly) * n;
+    else if (d.anomalyCode == 1)
+        m = d.anomaly * u;
+    else if (d.anomalyCode == 2)
+        m = AnomalyOfTrueAnomaly(e, d.anomaly * u);
+    else if (d.anomalyCode == 3)
+        m = AnomalyOfTrueAnomaly(e, -el.peri) + (epoch - d.anomaly) * n;
+    // A hyperbola never reaches a true anomaly beyond its asymptotes: such an angle stays
+    // the mean anomaly and such a time the pericentre's, so that the craft keeps a place.
+    if (!std::isfinite(m))
+        m = d.anomalyCode == 2 ? d.anomaly * u : (epoch - d.anomaly) * n;
+    if ((d.anomalyCode == 0 || d.anomalyCode == 3) && e < 0.9999999999) {
+        m = std::fmod(m, kTwoPiRounded);
+        if (m < 0.0)
+            m += kTwoPiRounded;
     }
     el.size = size;
     el.e = e;

@@ -21,7 +21,10 @@ struct IntegrationRecord;
 // ellipses, q otherwise; angles in radians; n in radians per day), μ of the central
 // body and the matrix from the elements' plane to the J2000 equator. False when the
 // description's equinox or base plane is not one the layer knows, or its numbers do
-// not make a conic; nothing is then placed rather than placed wrongly.
+// not make a conic; nothing is then placed rather than placed wrongly. The anomaly field
+// is read by the anomaly code: 0 the time of pericentre, 1 the mean anomaly, 2 the true
+// anomaly (both in the angle unit), 3 the time of the ascending node; any other code a
+// mean anomaly in radians.
 bool SpacecraftElements(const SpacecraftDescription& d, OrbitElements& el, double& mu, Matrix3& toEquator);
 
 // Where the time is let to go inside a segment [from, to] for one time step (days)
