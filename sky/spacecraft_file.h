@@ -29,7 +29,7 @@ struct TrajectorySegment {
     int16_t centralBody = 0;     // 0 the Sun, else BodyIndex + 1
     int16_t basePlane = 0;       // 0 ecliptic, 1 equator of the equinox, 2 equator of the central body
     int16_t distanceCode = 0;    // 1: the distance element is the pericentre distance
-    int16_t anomalyCode = 1;     // 0 time of pericentre, 1 or 2 mean anomaly in the angle unit
+    int16_t anomalyCode = 1;     // 0 time of pericentre, 1 mean anomaly, 2 true anomaly (in the angle unit), 3 time of node passage
     int16_t distanceUnit = 0;
     int16_t angleUnit = 0;       // 0 degrees
     int16_t furtherCode = 0;
@@ -68,7 +68,7 @@ struct SpacecraftDescription {
     double i;               // 166
     double e;               // 174
     double node;            // 182
-    double anomaly;         // 190: mean anomaly at the epoch or time of pericentre
+    double anomaly;         // 190: by anomalyCode: a mean or true anomaly at the epoch, or a time of pericentre or node passage
     double peri;            // 198
     double magnitudeClass;  // 206
     double further214;      // 214
