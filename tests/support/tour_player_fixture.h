@@ -5,6 +5,7 @@
 #include "app/mainfrm.h"
 #include "app/mrecorder.h"
 #include "app/tourbar.h"
+#include "document/cmdtargets.h"
 #include "document/command.h"
 #include "platform/gui_internal.h"
 #include "tests/app/view_fixture.h"
@@ -34,6 +35,10 @@ protected:
     {
         if (frame && frame->RecorderWindow() && frame->RecorderWindow()->GetSafeHwnd())
             frame->RecorderWindow()->DestroyWindow();
+        // The commentary outlives the program in a test process: a tour's sound still
+        // playing would hold back the next case's automatic play.
+        if (g_CommentaryWave && g_CommentaryWave->IsPlaying())
+            g_CommentaryWave->Stop();
         CancelCommands();
         g_CommandLanguageServices.clock = savedClock;
         DataTreeFixture::TearDown();
