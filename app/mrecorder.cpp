@@ -5,6 +5,7 @@
 #include "app/mainfrm.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "panels/panelmanager.h"
 #include "app/nx3view.h"
 #include "framework/byteorder.h"
 #include "framework/skyutil.h"
@@ -34,6 +35,9 @@ enum ControlId : UINT {
 // While a recording runs, the window looks at the history this often.
 constexpr UINT kFollowTimer = 21;
 constexpr UINT kFollowPeriodMs = 100;
+
+// The recorder's strip: its controls take the first 640 columns; 62 rows high.
+constexpr int kStripControlsWidth = 640, kStripHeight = 62;
 
 void FrameDoneHook()
 {
@@ -568,10 +572,19 @@ void CMRecorderWnd::KeepOnScreen()
         return;
     if (outer.left >= 0 && outer.top >= 0 && outer.right <= screenW && outer.bottom <= screenH)
         return;
-    const int w = std::min(int(outer.Width()), screenW);
+    int w = std::min(int(outer.Width()), screenW);
     const int h = std::min(int(outer.Height()), screenH);
-    const int x = std::clamp(int(outer.left), 0, screenW - w);
+    int x = std::clamp(int(outer.left), 0, screenW - w);
     const int y = std::clamp(int(outer.top), 0, screenH - h);
+    // A strip that runs past the screen's right edge ends there instead, where it keeps its
+    // controls whole: moved left, it would lie over what is beside it.
+    CRect client;
+    GetClientRect(&client);
+    const int frameWidth = int(outer.Width() - client.Width());
+    if (outer.left >= 0 && outer.right > screenW && screenW - int(outer.left) >= kStripControlsWidth + frameWidth) {
+        x = int(outer.left);
+        w = screenW - x;
+    }
     ++m_placing;
     SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     --m_placing;
@@ -922,6 +935,47 @@ void CMRecorderWnd::PostNcDestroy()
     delete this;
 }
 
+namespace {
+
+// Where the recorder's strip, a window of its own, is shown (screen coordinates): across the
+// top of the sky, below the main window's title and menu bars, and between the floating
+// columns of panels that lie over the sky's top, so that all of these stay within the
+// mouse's reach. The strip is as wide as the sky left free there, and never narrower than
+// its controls (the window keeps itself on the screen).
+CRect RecorderStripPlace(CMainFrame* frame, CNX3View* view)
+{
+    CRect sky;
+    CWnd* skyWnd = view->GetSkyWnd();
+    if (skyWnd && skyWnd->GetSafeHwnd() && skyWnd->IsWindowVisible())
+        skyWnd->GetWindowRect(&sky);
+    else
+        view->GetWindowRect(&sky);
+    int left = int(sky.left), right = int(sky.right);
+    const int top = int(sky.top);
+    std::vector<CRect> columns;
+    if (PanelManager* panels = frame ? frame->GetPanelManager() : nullptr) {
+        for (PanelColumnWnd* c : {panels->GetSingleColumn(), panels->GetColumnA(), panels->GetColumnB()}) {
+            CRect r;
+            if (c && c->GetSafeHwnd() && c->IsFloating() && c->IsWindowVisible()) {
+                c->GetWindowRect(&r);
+                if (r.top < top + kStripHeight && r.bottom > top && r.right > left && r.left < right)
+                    columns.push_back(r);
+            }
+        }
+    }
+    std::sort(columns.begin(), columns.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+    for (const CRect& c : columns) {
+        if (c.left <= left)
+            left = std::max(left, int(c.right));   // a column at the sky's left: the strip begins beside it
+        else
+            right = std::min(right, int(c.left));  // one further right: the strip ends before it
+    }
+    const int width = std::max(right - left, kStripControlsWidth);
+    return CRect(left, top, left + width, top + kStripHeight);
+}
+
+}  // namespace
+
 CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* view, CCommandHistory* history,
                                     const char* tourParameters, bool trustedPath)
 {
@@ -953,7 +1007,7 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
         made = w->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER,
                            CRect(0, 0, viewRect.Width(), 62), view, 0);
     } else {
-        made = w->CreateEx(0, cls, "", WS_POPUP | WS_BORDER, CRect(0, 0, viewRect.Width(), 62), frame, 0);
+        made = w->CreateEx(0, cls, "", WS_POPUP | WS_BORDER, RecorderStripPlace(frame, view), frame, 0);
     }
     const bool told = g_refusedWithMessage;
     g_refusedWithMessage = false;
