@@ -24,16 +24,15 @@ bool Drawn(const Picture& p)
            std::any_of(p.pixels.begin(), p.pixels.end(), [&](uint32_t v) { return v != p.pixels[0]; });
 }
 
-}  // namespace
-
-TEST(WindowManager, TheCommandRecorderLeavesTheMenusTitleAndPanelsToTheMouse)
+// Opens the command recorder in the running program and checks its strip: over the sky,
+// clear of the title bar, the menu bar and the panels' areas `panels` (screen coordinates),
+// all of it drawn; then the menu bar opens a menu to the mouse, and the strip's bar
+// records and stops.
+void CheckRecorderStrip(Session& s, const std::vector<Rect>& panels)
 {
-    Session s("nx-wm-recorderplace-");
-    ASSERT_EQ(s.Start(), "");
     NX_TAKE_WINDOW(main, s.Main());
     const std::vector<int> titles = s.MenuTitles();
     ASSERT_FALSE(titles.empty()) << "no menu bar";
-    const std::optional<Window> column = s.Column();
 
     s.Key("ctrl+alt+shift+r");
     NX_TAKE_WINDOW(shown, RecorderStrip(s));
@@ -48,10 +47,8 @@ TEST(WindowManager, TheCommandRecorderLeavesTheMenusTitleAndPanelsToTheMouse)
                                                    << main.client;
     EXPECT_FALSE(strip.Frame().Intersects(titleBar)) << "the strip " << strip.Frame() << " covers the title bar";
     EXPECT_FALSE(strip.Frame().Intersects(menuBar)) << "the strip " << strip.Frame() << " covers the menu bar";
-    if (column) {
-        EXPECT_FALSE(strip.Frame().Intersects(column->Frame()))
-            << "the strip " << strip.Frame() << " covers the panels " << column->Frame();
-    }
+    for (const Rect& p : panels)
+        EXPECT_FALSE(strip.Frame().Intersects(p)) << "the strip " << strip.Frame() << " covers the panels " << p;
 
     // Nothing of the strip is cut off: its last control, Save at (600, 3) - (638, 24), is
     // drawn on the screen.
@@ -76,4 +73,26 @@ TEST(WindowManager, TheCommandRecorderLeavesTheMenusTitleAndPanelsToTheMouse)
     s.Click(barX + 23 + 9, barY + 9);
     EXPECT_TRUE(s.WaitFor([&] { return TabAt(s, barX + 23, barY) != TabLook::Normal; }, milliseconds(60000)))
         << "Stop did not end the recording";
+}
+
+}  // namespace
+
+TEST(WindowManager, TheCommandRecorderLeavesTheMenusTitleAndPanelsToTheMouse)
+{
+    {
+        SCOPED_TRACE("panels in a floating column");
+        Session s("nx-wm-recorderplace-");
+        ASSERT_EQ(s.Start(), "");
+        NX_TAKE_WINDOW(column, s.Column());
+        CheckRecorderStrip(s, {column.Frame()});
+    }
+    {
+        SCOPED_TRACE("panels in docked columns");
+        Session s("nx-wm-recorderdocked-");
+        ASSERT_EQ(StartDocked(s, kDockedColumns), "");
+        NX_TAKE_WINDOW(main, s.Main());
+        // A column of panels at each side of the sky, below the menu bar, some 120 pixels wide.
+        const int below = main.client.y + 19;
+        CheckRecorderStrip(s, {{main.client.x, below, 100, 600}, {main.client.Right() - 100, below, 100, 600}});
+    }
 }
