@@ -154,8 +154,8 @@ private:
     void BeginTyping();
     void ShowRecordedGroup();
     // The recorder's strip, a window of its own, keeps its frame on the screen: once the
-    // window manager has put its border around the strip, a strip as wide as the screen
-    // gives up the border's width.
+    // window manager has put its border around the strip, a strip that runs past the
+    // screen's right edge gives up the border's width there, keeping its left edge.
     void KeepOnScreen();
     int m_placing = 0;
     static CMRecorderWnd* s_active;
