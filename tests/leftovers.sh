@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs a test command and then checks that it left nothing behind: nothing in the run's
 # own temporary folder (every test program makes and removes a folder of its own there),
-# nothing in /tmp, and no change to the user's own folders of the program (settings,
-# data, user catalogues).
+# nothing in /tmp, nothing new of this user in /dev/shm, and no change to the user's own
+# folders of the program (settings, data, user catalogues).
 #   tests/leftovers.sh COMMAND [ARGS...]
 # The command's exit status is kept; a leftover makes the status 1.
 #
@@ -13,6 +13,12 @@
 # no private /tmp can be made (in a chroot, or a container that refuses namespaces), the
 # run says why, and every new entry of this user in /tmp that is still there a moment
 # after the command ends counts.
+#
+# /dev/shm (semaphores and shared memory objects) is the machine's own either way: every
+# entry of this user there that was not there before the command, and is still there a
+# moment after it ends, counts. The clock library's objects of another test run still
+# running (tests/screenshot/xvfb_session.h: named after the test process's folder, which
+# names its run's folder) are that run's.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 run=$(mktemp -d "${TMPDIR:-/tmp}/nx_run_XXXXXX") || exit 1
@@ -40,7 +46,18 @@ done
 # The X server's socket folders and locks are its housekeeping, not the tests' files.
 not_x() { grep -v -e '/\.X11-unix$' -e '/\.ICE-unix$' -e '/\.X[0-9]*-lock$'; }
 
+# Entries of /dev/shm, without the clock objects of other runs (their names hold the path of
+# their run's folder, '/' turned to '.').
+own_clock="nx_clock$(echo "$run" | tr / .)."
+shm_entries() {
+    [ -d /dev/shm ] || return 0
+    find /dev/shm -mindepth 1 -maxdepth 1 -user "$me" 2>/dev/null |
+        awk -v own="$own_clock" '{ n = $0; sub(/^\/dev\/shm\/(sem\.)?/, "", n) }
+            n !~ /^nx_clock\./ || index(n, own) == 1' | sort
+}
+
 user_folders > "$run/user"
+shm_entries > "$run/shm_before"
 export TMPDIR="$run/tmp" XDG_RUNTIME_DIR="$run/runtime"
 # shellcheck disable=SC2086
 why=$("$here/private_tmp.sh" "$run/root" $keep -- true 2>&1)
@@ -89,6 +106,15 @@ else
 fi
 if [ -s "$run/kept" ]; then
     echo "New in /tmp after the tests:"; head -n 20 "$run/kept"; bad=1
+fi
+# Only what is still there a moment later counts here too.
+shm_entries | comm -13 "$run/shm_before" - > "$run/shm_new"
+if [ -s "$run/shm_new" ]; then
+    sleep 2
+    shm_entries | comm -13 "$run/shm_before" - | comm -12 "$run/shm_new" - > "$run/shm_kept"
+    if [ -s "$run/shm_kept" ]; then
+        echo "New in /dev/shm after the tests:"; head -n 20 "$run/shm_kept"; bad=1
+    fi
 fi
 rm -rf "$run"
 [ $bad = 0 ] || { echo "FAILED: the tests left files behind"; [ $status != 0 ] || status=1; }

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Cases of tests/leftovers.sh: what the tests' own processes leave in /tmp or in their
-# temporary folders fails the run. With a private /tmp, what another program writes to
+# Cases of tests/leftovers.sh: what the tests' own processes leave in /tmp, in /dev/shm or
+# in their temporary folders fails the run. With a private /tmp, what another program writes to
 # /tmp meanwhile does not; without one (a chroot, a container that refuses namespaces),
 # every new entry in /tmp counts, unless it is gone a moment after the run.
 #   tests/leftovers_test.sh [REFUSER]
@@ -43,6 +43,24 @@ expect fail "a folder left in the runtime folder" sh -c 'mkdir "$XDG_RUNTIME_DIR
 expect pass "the runtime folder is the run's own" sh -c '[ "$XDG_RUNTIME_DIR" != "'"${XDG_RUNTIME_DIR:-}"'" ] && [ -d "$XDG_RUNTIME_DIR" ]'
 expect pass "an X server's socket folder" sh -c 'mkdir -p /tmp/.X11-unix'
 expect fail "the command's own status is kept" false
+
+# /dev/shm: what the command leaves there counts, the clock objects of its test programs
+# among them (named after their folders, tests/screenshot/xvfb_session.h); what was there
+# before, what is gone a moment after the run and another run's clock objects do not.
+shm=/dev/shm/$probe
+clock='nx_clock$(echo "$TMPDIR/nx_test_probe" | tr / .)'
+expect fail "a shared memory object left in /dev/shm" sh -c ": > $shm"
+expect fail "a semaphore left in /dev/shm by a child of the command" sh -c "(: > /dev/shm/sem.$probe) & wait"
+expect fail "the clock objects of the run's own test program" sh -c ': > "/dev/shm/sem.'"$clock"'"'
+: > "$shm.before"
+expect pass "an entry of /dev/shm that was there before the run" sh -c "rm -f $shm.before; : > $shm.before"
+(sleep 1; : > "$shm.brief"; sleep 1.5; rm -f "$shm.brief") &
+writer=$!
+expect pass "an entry of /dev/shm that is gone a moment after the run" sh -c 'sleep 2'
+wait $writer
+expect pass "the clock objects of another run's test program" \
+    sh -c ": > /dev/shm/nx_clock.tmp.nx_run_other.tmp.nx_test_probe; : > /dev/shm/sem.nx_clock.tmp.nx_run_other.tmp.nx_test_probe"
+rm -f "$shm" "$shm.before" "/dev/shm/sem.$probe" /dev/shm/*nx_clock*nx_test_probe
 
 if [ $private = yes ]; then
     # Another program of the same user writes to /tmp while the tests run, and keeps its

@@ -14,7 +14,9 @@
 # A case that ctest kills at its time limit cannot remove the folder its test program made
 # in the temporary folder (tests/support/private_folders.cpp: the folder names its case in
 # a file "case"). After each ctest run, the folders of the cases it killed are removed, and
-# named; any other folder stays for the check of what the tests leave (tests/leftovers.sh).
+# named, with the clock library's objects in /dev/shm that the case's programs shared
+# (tests/screenshot/xvfb_session.h: named after the folder, '/' turned to '.'); any other
+# folder stays for the check of what the tests leave (tests/leftovers.sh).
 #   run_tests.sh JOBS
 set -u
 jobs="${1:?usage: run_tests.sh JOBS}"
@@ -37,6 +39,8 @@ ctest_run() {
             [ -d "$d" ] && [ ! -L "$d" ] && [ -f "$d/case" ] && [ ! -L "$d/case" ] || continue
             [ "$(cat "$d/case")" = "$killed" ] || continue
             rm -rf "$d"
+            clock=nx_clock$(echo "$d" | tr / .)
+            rm -f "/dev/shm/$clock" "/dev/shm/sem.$clock"
             echo "Removed $d, the folder of $killed, which was killed at its time limit."
         done
     done

@@ -5,7 +5,9 @@
 # fails twice fails the run; a failure of any other program fails the run at once, however
 # its case is named. A case killed at its time limit leaves no folder in the run's temporary
 # folder, as a test program's own folder (tests/support/private_folders.cpp) would be left
-# by it; the folder another case leaves stays, for the check of what the tests leave.
+# by it, nor the clock library's objects in /dev/shm that its programs shared
+# (tests/screenshot/xvfb_session.h); the folder another case leaves stays, with its objects,
+# for the check of what the tests leave.
 #   tests/run_tests_test.sh [TEST-PROGRAM]
 # TEST-PROGRAM, a test program of the build: one case more runs it until it is killed at its
 # time limit, so that the folder the program itself makes is checked too.
@@ -28,6 +30,8 @@ passed=0
 case_of() {
     name=$1; label=$2; how=$3
     folder='d=$(mktemp -d "$TMPDIR/nx_test_XXXXXX") && printf %s "$1" > "$d/case"'
+    # The clock objects that a test program's started programs share, named after its folder.
+    folder="$folder"' && c=nx_clock$(echo "$d" | tr / .) && : > "/dev/shm/$c" && : > "/dev/shm/sem.$c"'
     case $how in
     pass) cmd='exit 0' ;;
     once) cmd='[ -e "mark.$0" ] && exit 0; : > "mark.$0"; exit 1' ;;
@@ -61,6 +65,14 @@ check() {
     if [ "$kept" != "$left" ]; then
         bad="left in the temporary folder: [$kept], wanted [$left]"
     fi
+    # The clock objects left: those of the folders left, two each.
+    clocks=nx_clock$(echo "$dir/tmp/" | tr / .)
+    objects=$(ls /dev/shm | grep -cF -e "$clocks")
+    folders=$(ls "$dir/tmp" | grep -c '^nx_test_')
+    if [ "$objects" != $((folders * 2)) ]; then
+        bad="$bad; $objects clock objects left in /dev/shm for $folders folders"
+    fi
+    rm -f /dev/shm/*"$clocks"*
     if [ -n "$said" ] && ! echo "$out" | grep -qF -e "$said"; then
         bad="$bad; the run does not say: $said"
     fi

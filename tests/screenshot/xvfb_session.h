@@ -22,6 +22,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,9 +137,83 @@ inline std::string ClockLibrary()
     return {};
 }
 
+// The name of the clock library's shared objects of this test process (ClockObjects): made
+// of the path of the process's own folder (tests/support/private_folders.cpp: the parent of
+// TMPDIR), '/' turned to '.', so that the test runner can remove them with the folder of a
+// case it killed (tests/run_tests.sh) and the check of what a run leaves (tests/leftovers.sh)
+// tells its own from another run's; of the process id where there is no such folder.
+inline std::string ClockObjectsName()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path root = fs::path(tmp ? tmp : "").parent_path();
+    std::string name = "nx_clock";
+    if (tmp && *tmp == '/' && fs::path(tmp).filename() == "tmp" && root.filename().string().rfind("nx_test_", 0) == 0) {
+        for (char c : root.string())
+            name += c == '/' ? '.' : c;
+    } else {
+        name += ".pid" + std::to_string(::getpid());
+    }
+    return name.substr(0, 200);
+}
+
+// The clock library keeps a semaphore and a shared memory object (in /dev/shm) for every
+// program it starts in, made at the program's start and removed when the program exits: a
+// program ended by a signal, as most that the tests start are, leaves both behind. The
+// library Debian 12 ships has no way to run without them, but uses a pair it is given
+// (FAKETIME_SHARED, "SEMAPHORE OBJECT") instead of making its own. So each test process makes
+// one pair for every program it starts, and removes it when it ends. The pair's value for
+// FAKETIME_SHARED, or empty when it cannot be made.
+class ClockObjects {
+public:
+    static const std::string& Shared()
+    {
+        static ClockObjects objects;
+        return objects.m_shared;
+    }
+
+private:
+    ClockObjects() : m_name("/" + ClockObjectsName()), m_maker(::getpid())
+    {
+        sem_unlink(m_name.c_str());
+        shm_unlink(m_name.c_str());
+        sem_t* sem = sem_open(m_name.c_str(), O_CREAT | O_EXCL, 0600, 1);
+        if (sem == SEM_FAILED) {
+            std::fprintf(stderr, "no semaphore %s for the clock library: %s\n", m_name.c_str(), std::strerror(errno));
+            return;
+        }
+        sem_close(sem);
+        // The library maps its state (a few counters and times) from the object's start.
+        const int fd = shm_open(m_name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+        if (fd < 0 || ::ftruncate(fd, 4096) != 0) {
+            std::fprintf(stderr, "no shared memory %s for the clock library: %s\n", m_name.c_str(), std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            Remove();
+            return;
+        }
+        ::close(fd);
+        m_shared = m_name + " " + m_name;
+    }
+    // Only the process that made the pair removes it (a forked child that exits does not).
+    ~ClockObjects()
+    {
+        if (::getpid() == m_maker)
+            Remove();
+    }
+    void Remove()
+    {
+        sem_unlink(m_name.c_str());
+        shm_unlink(m_name.c_str());
+    }
+
+    std::string m_name, m_shared;
+    pid_t m_maker;
+};
+
 // The environment entries that start the program at kTestNight: the clock of the day only,
 // neither the steady clock its timers and waits use nor the times of its files. They replace
-// a clock the tests themselves may run under (a whole run under faketime).
+// a clock the tests themselves may run under (a whole run under faketime). The clock runs
+// from the program's start ("@": without it the clock would stand still at that moment).
 inline std::vector<std::string> TestNightClock(const std::string& library)
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -146,6 +222,10 @@ inline std::vector<std::string> TestNightClock(const std::string& library)
             "FAKETIME=@" + std::to_string(kTestNight),
             "FAKETIME_DONT_FAKE_MONOTONIC=1",
             "NO_FAKE_STAT=1",
+            // The library's shared objects: this process's own pair, not one of its own that
+            // a program ended by a signal would leave in /dev/shm (nor the pair of a clock
+            // the tests themselves run under).
+            "FAKETIME_SHARED=" + ClockObjects::Shared(),
             // A build under AddressSanitizer wants its runtime first among the libraries.
             "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
 }
@@ -170,6 +250,11 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
             if (library.empty()) {
                 std::fprintf(stderr, "libfaketime is not installed (Debian package libfaketime; make test installs "
                                      "it): the program cannot be started on the tests' night.\n");
+                return -1;
+            }
+            if (ClockObjects::Shared().empty()) {
+                std::fprintf(stderr, "the clock library's shared objects could not be made in /dev/shm: the "
+                                     "program is not started.\n");
                 return -1;
             }
             for (const std::string& c : TestNightClock(library)) {
