@@ -1,11 +1,15 @@
 // Every program the X-server tiers start shows the sky of one night, whatever the hour,
 // the date or the clock the tests themselves run under: a case that looks for stars on a
-// dark sky must find the same sky at noon, at dawn and in June.
+// dark sky must find the same sky at noon, at dawn and in June. Its clock runs from there.
 #include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace nxshot;
 
@@ -33,17 +37,22 @@ private:
     std::optional<std::string> m_was;
 };
 
-// The seconds since 1970 that `date` prints when started as the tiers start the program
-// (with a configuration folder of its own), or -1.
-long SecondsSeenByAProgram(const fs::path& dir)
+// The clock's readings (seconds and nanoseconds since 1970) that one `date` makes, twice in a
+// row, when started as the tiers start the program (with a configuration folder of its own);
+// empty when it does not run.
+std::vector<std::pair<long, long>> ReadingsOfAProgram(const fs::path& dir)
 {
+    { std::ofstream(dir / "now.txt") << "now\nnow\n"; }
     Child date;
-    date.pid = Start({FindOnPath("date"), "-u", "+%s"}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}, dir.string(),
-                     (dir / "date.txt").string());
+    date.pid = Start({FindOnPath("date"), "-u", "-f", (dir / "now.txt").string(), "+%s %N"},
+                     {"XDG_CONFIG_HOME=" + (dir / "config").string()}, dir.string(), (dir / "date.txt").string());
     if (date.pid <= 0 || !date.WaitFor(std::chrono::milliseconds(60000)))
-        return -1;
-    const std::string text = ReadText(dir / "date.txt");
-    return text.empty() ? -1 : std::atol(text.c_str());
+        return {};
+    std::vector<std::pair<long, long>> readings;
+    std::istringstream text(ReadText(dir / "date.txt"));
+    for (long seconds, nanoseconds; text >> seconds >> nanoseconds;)
+        readings.emplace_back(seconds, nanoseconds);
+    return readings;
 }
 
 }  // namespace
@@ -69,11 +78,16 @@ TEST(ProgramClock, AProgramTheTestsStartRunsOnTheTestNightUnderAnyClockOfTheRun)
             preload.emplace("LD_PRELOAD", ClockLibrary());
             faketime.emplace("FAKETIME", run.faketime);
         }
-        const long seen = SecondsSeenByAProgram(dir.path);
-        ASSERT_GE(seen, 0) << ReadText(dir.path / "date.txt");
+        const auto readings = ReadingsOfAProgram(dir.path);
+        ASSERT_EQ(readings.size(), 2u) << ReadText(dir.path / "date.txt");
         // The night's clock goes on at the real pace from the program's start: a start on a
         // loaded machine may take a while to read it.
-        EXPECT_GE(seen, kTestNight);
-        EXPECT_LT(seen, kTestNight + 120);
+        for (const auto& [seconds, nanoseconds] : readings) {
+            EXPECT_GE(seconds, kTestNight);
+            EXPECT_LT(seconds, kTestNight + 120);
+        }
+        // It runs: a clock that stood still at the night's first moment would give the
+        // program one moment for all its readings (its timers' dates, its animations).
+        EXPECT_LT(readings[0], readings[1]);
     }
 }
