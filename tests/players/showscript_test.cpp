@@ -397,9 +397,9 @@ TEST_F(ShowScripts, AMissingNextEntryIsReportedOnceAndTheShowStops)
 // The buttons and pictures of a button script keep an image of their size each: a script
 // whose views would cover more than kMaxButtonScriptPixels in all is not used (its message,
 // then the show goes on without them, as with a button script that cannot be read), however
-// its sizes reach that (one view, several, sizes of +-2147483647). What a real show asks for
-// is used, rows that make no view (a number past 100) do not count, and a size below 0 makes
-// an empty view.
+// its sizes reach that (one view, several, a tall narrow one, sizes of +-2147483647). What a
+// real show asks for and exactly the limit are used, rows that make no view (a number past
+// 100) do not count, and a size below 0 makes an empty view.
 TEST_F(ShowScripts, AButtonScriptWhoseViewsAskForTooManyPixelsIsNotUsed)
 {
     const std::string kMax = "2147483647", kMin = "-2147483647";
@@ -424,12 +424,14 @@ TEST_F(ShowScripts, AButtonScriptWhoseViewsAskForTooManyPixelsIsNotUsed)
         {"the same option twice past it together",
          media + row("OPTION", "1", "0", "0", "4096", "3000") + row("OPTION", "1", "0", "0", "4096", "3000"), false,
          0},
+        {"a tall narrow picture of 33 M pixels", media + row("PICT", "1", "0", "0", "1024", "32767"), false, 0},
         {"sizes of 2147483647",
          media + row("OPTION", "1", kMin, kMin, kMax, kMax) + row("PICT", "1", kMax, kMax, kMax, kMax), false, 0},
         {"the start screen's own", media + row("OPTION", "1", "490", "90", "140", "36") +
                                        row("OPTION", "2", "490", "134", "140", "36") +
                                        row("OPTION", "3", "490", "178", "140", "36"),
          true, 3},
+        {"one option of exactly 4096 x 4096", media + row("OPTION", "1", "0", "0", "4096", "4096"), true, 1},
         {"sizes past the limit on rows that make no view",
          media + row("OPTION", "0", "0", "0", kMax, kMax) + row("PICT", "101", "0", "0", kMax, kMax) +
              row("OPTION", "1", "10", "10", "100", "20"),
