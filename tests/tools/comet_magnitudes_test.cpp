@@ -196,6 +196,55 @@ TEST(CometCatalogue, MagnitudeTermsComeFromTheListsBeforeM1)
     }
 }
 
+// The planetarium comet list's own entries of current comets: their H and slope where the
+// minor-planet list has none it can use, never before it, and none that the record cannot
+// keep.
+TEST(CometCatalogue, ThePlanetariumListsTermsComeAfterTheMinorPlanetLists)
+{
+    const std::string planetarium = std::string(kHistoric) + R"ini(
+[C_2021_A1]
+name=C/2021 A1 (Leonard)
+absolute_magnitude=9.0
+slope_parameter=3.2
+
+[C_1995_O1]
+name=C/1995 O1 (Hale-Bopp)
+absolute_magnitude=-1.0
+slope_parameter=3.0
+
+[P_2000_T7]
+name=P/2000 T7 (Test)
+absolute_magnitude=8.0
+slope_parameter=30.0
+)ini";
+    CometFiles files;
+    std::string why;
+    ASSERT_TRUE(BuildCometFiles(Document(), planetarium, files, &why, kListed)) << why;
+    EXPECT_EQ(files.slopesListed, 4);     // Hale-Bopp, Halley, the fragment and Leonard
+    EXPECT_EQ(files.slopesAssumed, 800);  // the fillers, T7 among them
+    const struct {
+        const char* what;
+        const char* name;
+        double H, K;
+    } cases[] = {
+        {"Leonard: the planetarium list's (the minor-planet list's slope is out of range)", "C/2021 A1 (Leonard)", 9.0,
+         8.0},
+        {"Hale-Bopp: the minor-planet list's first", "C/1995 O1 (Hale-Bopp)", -2.0, 10.0},
+        {"a filler: M1 and the usual K (the planetarium list's slope is out of range)", "P/2000 T7 (Test)", 12.0, 10.0},
+    };
+    for (const auto& c : cases) {
+        const int set = EntryOf(files.nameIndex, c.name).first;
+        CometDescription d;
+        DecodeCometDescription(files.descriptions.data() + size_t(set) * kCometDescriptionSize, d);
+        SmallBodyElementRecord rec;
+        DecodeSmallBodyRecord(files.elements.data() + size_t(set) * kSmallBodyRecordSize, rec);
+        EXPECT_NEAR(CometBrightnessOfDescription(d).H, c.H, 1e-6) << c.what;
+        EXPECT_NEAR(CometBrightnessOfDescription(d).K, c.K, 1e-6) << c.what;
+        EXPECT_NEAR(CometBrightnessOfRecord(rec).H, c.H, 0.05) << c.what;
+        EXPECT_NEAR(CometBrightnessOfRecord(rec).K, c.K, 0.125) << c.what;
+    }
+}
+
 // In image mode the sky's magnitude is the set's law; far out it is the nucleus's, held
 // at the sky's faintest.
 TEST(CometLayer, ImageModeMagnitudeFollowsTheSetsLaw)
