@@ -16,9 +16,11 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
 PACKAGES += xz-utils
 # libfaketime starts each program the tests run on one night, whatever the hour of the run.
 PACKAGES += libfaketime
+# clang, the fuzzers' compiler: the tests check that it accepts what the fuzzers build.
+TEST_PACKAGES := clang
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all setup sources check-display configure build data run test bench asan fuzz install clean
+.PHONY: all setup sources check-display configure build data run clang-check test bench asan fuzz install clean
 
 all: build
 
@@ -68,8 +70,16 @@ data: build
 run: check-display build data
 	./$(BUILD)/nimbolux
 
-# The tests must leave nothing behind: tests/leftovers.sh checks /tmp and the user's folders.
-test: build data
+# clang, which builds the fuzzers (make fuzz), accepts every source they build: some that g++
+# accepts it refuses. Each source is checked once, and again only when it or what it
+# includes changes (tests/clang_check.sh).
+clang-check: build
+	@$(MAKE) --no-print-directory setup EXTRA_PACKAGES="$(TEST_PACKAGES)"
+	sh tests/clang_check.sh $(BUILD) $(JOBS)
+
+# The tests must leave nothing behind: tests/leftovers.sh checks /tmp, /dev/shm and the
+# user's folders.
+test: build data clang-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(CURDIR)/tests/leftovers.sh $(CURDIR)/tests/run_tests.sh $(JOBS)
 
 bench: build
