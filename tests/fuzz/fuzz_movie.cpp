@@ -5,12 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 // The codecs module is loaded before the first input, so that its code is watched for
-// coverage from the start.
+// coverage from the start: the build's own (the fuzzers do not lie beside it), unless
+// NX_MOVIE_CODECS names another.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+#ifdef NX_BUILT_MOVIE_CODECS
+    ::setenv("NX_MOVIE_CODECS", NX_BUILT_MOVIE_CODECS, 0);
+#endif
     if (!NXLoadMovieCodecs())
         __builtin_trap();
     return 0;
