@@ -87,6 +87,10 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
         });
     }
     QImage m(box.size(), QImage::Format_Grayscale8);
+    // No mask that large can be made (points far out): there are no pixels to find, and
+    // none of its rows need to be walked.
+    if (m.isNull())
+        return QRegion();
     m.fill(0);
     {
         QPainter p(&m);
