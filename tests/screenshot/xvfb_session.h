@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -160,40 +162,29 @@ inline std::string ClockObjectsName()
 // program it starts in, made at the program's start and removed when the program exits: a
 // program ended by a signal, as most that the tests start are, leaves both behind. The
 // library Debian 12 ships has no way to run without them, but uses a pair it is given
-// (FAKETIME_SHARED, "SEMAPHORE OBJECT") instead of making its own. So each test process makes
-// one pair for every program it starts, and removes it when it ends. The pair's value for
-// FAKETIME_SHARED, or empty when it cannot be made.
+// (FAKETIME_SHARED, "SEMAPHORE OBJECT") instead of making its own. So each test process has
+// one name for such a pair, made afresh for every program it starts (the object holds the
+// moment the clock started, which the first program to use it sets: each program's clock
+// starts at its own start), and removed when the process ends.
 class ClockObjects {
 public:
-    static const std::string& Shared()
-    {
-        static ClockObjects objects;
-        return objects.m_shared;
-    }
+    // A fresh pair's value for FAKETIME_SHARED, or empty when it cannot be made.
+    static std::string Fresh() { return Objects().Make(); }
 
 private:
-    ClockObjects() : m_name("/" + ClockObjectsName()), m_maker(::getpid())
+    // The library's state in the object: a count, a file index, then the real, monotonic,
+    // raw monotonic and boot times it started at, a nanosecond of -1 meaning not yet.
+    struct State {
+        uint64_t ticks, fileIndex;
+        struct timespec started[4];
+    };
+
+    static ClockObjects& Objects()
     {
-        sem_unlink(m_name.c_str());
-        shm_unlink(m_name.c_str());
-        sem_t* sem = sem_open(m_name.c_str(), O_CREAT | O_EXCL, 0600, 1);
-        if (sem == SEM_FAILED) {
-            std::fprintf(stderr, "no semaphore %s for the clock library: %s\n", m_name.c_str(), std::strerror(errno));
-            return;
-        }
-        sem_close(sem);
-        // The library maps its state (a few counters and times) from the object's start.
-        const int fd = shm_open(m_name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-        if (fd < 0 || ::ftruncate(fd, 4096) != 0) {
-            std::fprintf(stderr, "no shared memory %s for the clock library: %s\n", m_name.c_str(), std::strerror(errno));
-            if (fd >= 0)
-                ::close(fd);
-            Remove();
-            return;
-        }
-        ::close(fd);
-        m_shared = m_name + " " + m_name;
+        static ClockObjects objects;
+        return objects;
     }
+    ClockObjects() : m_name("/" + ClockObjectsName()), m_maker(::getpid()) {}
     // Only the process that made the pair removes it (a forked child that exits does not).
     ~ClockObjects()
     {
@@ -205,8 +196,36 @@ private:
         sem_unlink(m_name.c_str());
         shm_unlink(m_name.c_str());
     }
+    // Programs started before keep the pair they opened: the names only are new.
+    std::string Make()
+    {
+        Remove();
+        sem_t* sem = sem_open(m_name.c_str(), O_CREAT | O_EXCL, 0600, 1);
+        if (sem == SEM_FAILED) {
+            std::fprintf(stderr, "no semaphore %s for the clock library: %s\n", m_name.c_str(), std::strerror(errno));
+            return {};
+        }
+        sem_close(sem);
+        const int fd = shm_open(m_name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+        void* map = MAP_FAILED;
+        if (fd >= 0 && ::ftruncate(fd, 4096) == 0)
+            map = ::mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (fd >= 0)
+            ::close(fd);
+        if (map == MAP_FAILED) {
+            std::fprintf(stderr, "no shared memory %s for the clock library: %s\n", m_name.c_str(), std::strerror(errno));
+            Remove();
+            return {};
+        }
+        State* state = static_cast<State*>(map);
+        *state = State{};
+        for (struct timespec& t : state->started)
+            t = {0, -1};
+        ::munmap(map, sizeof(State));
+        return m_name + " " + m_name;
+    }
 
-    std::string m_name, m_shared;
+    std::string m_name;
     pid_t m_maker;
 };
 
@@ -222,10 +241,6 @@ inline std::vector<std::string> TestNightClock(const std::string& library)
             "FAKETIME=@" + std::to_string(kTestNight),
             "FAKETIME_DONT_FAKE_MONOTONIC=1",
             "NO_FAKE_STAT=1",
-            // The library's shared objects: this process's own pair, not one of its own that
-            // a program ended by a signal would leave in /dev/shm (nor the pair of a clock
-            // the tests themselves run under).
-            "FAKETIME_SHARED=" + ClockObjects::Shared(),
             // A build under AddressSanitizer wants its runtime first among the libraries.
             "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
 }
@@ -252,11 +267,16 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
                                      "it): the program cannot be started on the tests' night.\n");
                 return -1;
             }
-            if (ClockObjects::Shared().empty()) {
+            // The library's shared objects: a fresh pair of this process's own, not one of
+            // the library's that a program ended by a signal would leave in /dev/shm (nor the
+            // pair of a clock the tests themselves run under).
+            const std::string shared = ClockObjects::Fresh();
+            if (shared.empty()) {
                 std::fprintf(stderr, "the clock library's shared objects could not be made in /dev/shm: the "
                                      "program is not started.\n");
                 return -1;
             }
+            env.push_back("FAKETIME_SHARED=" + shared);
             for (const std::string& c : TestNightClock(library)) {
                 const size_t name = c.find('=') + 1;
                 std::erase_if(env, [&](const std::string& g) { return g.compare(0, name, c, 0, name) == 0; });
