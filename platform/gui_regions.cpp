@@ -86,6 +86,11 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
             }
         });
     }
+    // A mask past any window's or page's size (points far out, from a damaged file) is not
+    // made either: as with one that cannot be made, there are no pixels to find.
+    constexpr int64_t kMostMaskPixels = int64_t(1) << 29;
+    if (int64_t(box.width()) * box.height() > kMostMaskPixels)
+        return QRegion();
     QImage m(box.size(), QImage::Format_Grayscale8);
     // No mask that large can be made (points far out): there are no pixels to find, and
     // none of its rows need to be walked.

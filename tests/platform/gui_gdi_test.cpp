@@ -182,6 +182,28 @@ TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
     DeleteObject(same);
 }
 
+// A polygon whose points lie more than a million pixels apart takes the painted mask: one
+// whose mask would pass half a thousand million pixels (a damaged file's points) is an empty
+// region, as one whose mask cannot be made, without the memory for it; one within that keeps
+// its pixels.
+TEST(GuiGdi, APolygonRegionPastAnyPagesSizeIsEmpty)
+{
+    const struct {
+        LONG far, height;
+        bool empty;
+    } cases[] = {{3000000, 300, true}, {2000000, 100, false}};
+    for (const auto& c : cases) {
+        POINT tri[3] = {{0, 0}, {c.far, 0}, {0, c.height}};
+        HRGN rgn = CreatePolygonRgn(tri, 3, ALTERNATE);
+        ASSERT_NE(rgn, nullptr);
+        RECT rc;
+        EXPECT_EQ(GetRgnBox(rgn, &rc) == NULLREGION, c.empty) << c.far;
+        EXPECT_EQ(PtInRegion(rgn, 10, 10) != FALSE, !c.empty) << c.far;
+        EXPECT_FALSE(PtInRegion(rgn, 10, c.height + 10)) << c.far;
+        DeleteObject(rgn);
+    }
+}
+
 // Fills and regions by spans cover exactly the pixels the painted mask covers: random
 // polygons and sets of polygons (crossing themselves, with far-out points, upright and
 // flat edges, shared edges), rectangles and regions, both fill modes, three pixel formats,
