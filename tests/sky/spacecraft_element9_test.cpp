@@ -7,6 +7,7 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/two_body.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -19,9 +20,9 @@
 
 namespace {
 
-constexpr double kHalfTurn = 3.14159265358979323846;
-constexpr double kDeg = kHalfTurn / 180.0;
-constexpr double kArcsec = kDeg / 3600.0;
+using two_body::kArcsec;
+using two_body::kDeg;
+using two_body::kHalfTurn;
 constexpr double kAu = 149597870.7;   // km
 // GM (AU^3 / day^2): the Sun's from Gauss's constant, the Earth's 398600.435507 km^3/s^2.
 constexpr double kMuSun = 0.01720209895 * 0.01720209895;
@@ -30,7 +31,10 @@ constexpr int32_t kEpochDay = 2461300;   // 2026 September 16, 18h
 constexpr double kEpochFraction = 0.25;
 
 // The ninth element as the user file stores it.
-enum Element9 { kPericentreTime = 0, kMeanAnomaly = 1, kTrueAnomaly = 2, kNodeTime = 3 };
+using two_body::kMeanAnomaly;
+using two_body::kNodeTime;
+using two_body::kPericentreTime;
+using two_body::kTrueAnomaly;
 constexpr int32_t kEarth = 2, kSun = 10;
 
 // One orbit as the user types it (distances in km about the Earth, AU about the Sun;
@@ -50,99 +54,16 @@ double Epoch() { return kEpochDay + kEpochFraction; }
 double Mu(const Orbit& o) { return o.centralBody == kSun ? kMuSun : kMuEarth; }
 double PericentreAu(const Orbit& o) { return o.centralBody == kSun ? o.q : o.q / kAu; }
 
-// ---- a two-body solution of the test's own ---------------------------------------------
+// ---- the two-body solution (tests/support/two_body.h) -----------------------------------
 
-// The mean motion (for e = 1 the rate of Barker's equation) the elements imply.
-double Rate(const Orbit& o)
+two_body::Elements Elements(const Orbit& o)
 {
-    const double q = PericentreAu(o);
-    if (o.e == 1.0)
-        return std::sqrt(Mu(o) / (2 * q * q * q));
-    const double a = std::fabs(q / (1 - o.e));
-    return std::sqrt(Mu(o) / (a * a * a));
+    return {Mu(o), PericentreAu(o), o.e, o.i, o.node, o.peri, o.element9, o.value, o.basePlane, Epoch()};
 }
 
-// The days from the pericentre to the place of true anomaly nu (radians).
-double DaysFromPericentre(const Orbit& o, double nu)
-{
-    const double e = o.e, h = std::tan(nu / 2);
-    double m;
-    if (e < 1) {
-        const double E = 2 * std::atan(std::sqrt((1 - e) / (1 + e)) * h);
-        m = E - e * std::sin(E);
-    } else if (e == 1) {
-        m = h + h * h * h / 3;
-    } else {
-        const double F = 2 * std::atanh(std::sqrt((e - 1) / (e + 1)) * h);
-        m = e * std::sinh(F) - F;
-    }
-    return m / Rate(o);
-}
+void Place(const Orbit& o, double t, double out[3]) { two_body::Place(Elements(o), t, out); }
 
-// The time of pericentre the typed elements name.
-double PericentreTime(const Orbit& o)
-{
-    switch (o.element9) {
-    case kPericentreTime: return o.value;
-    case kMeanAnomaly: return Epoch() - o.value * kDeg / Rate(o);
-    case kTrueAnomaly: return Epoch() - DaysFromPericentre(o, o.value * kDeg);
-    default: return o.value - DaysFromPericentre(o, -o.peri * kDeg);  // the node passage
-    }
-}
-
-// A root of the increasing function f between a and b, by halving.
-template <class F>
-double Root(F f, double a, double b)
-{
-    for (int k = 0; k < 200; ++k) {
-        const double m = 0.5 * (a + b);
-        (f(m) < 0 ? a : b) = m;
-    }
-    return 0.5 * (a + b);
-}
-
-// The place (AU) relative to the central body at the Julian date t, J2000 equator.
-void Place(const Orbit& o, double t, double out[3])
-{
-    const double e = o.e, q = PericentreAu(o);
-    const double m = Rate(o) * (t - PericentreTime(o));
-    double nu, r;
-    if (e < 1) {
-        const double M = std::remainder(m, 2 * kHalfTurn);
-        const double E = Root([&](double x) { return x - e * std::sin(x) - M; }, -kHalfTurn, kHalfTurn);
-        r = q / (1 - e) * (1 - e * std::cos(E));
-        nu = 2 * std::atan2(std::sqrt(1 + e) * std::sin(E / 2), std::sqrt(1 - e) * std::cos(E / 2));
-    } else if (e == 1) {
-        // Barker's equation in closed form.
-        const double w = 1.5 * m;
-        const double y = std::cbrt(w + std::sqrt(w * w + 1));
-        const double s = y - 1 / y;
-        nu = 2 * std::atan(s);
-        r = q * (1 + s * s);
-    } else {
-        const double F = Root([&](double x) { return e * std::sinh(x) - x - m; }, -60, 60);
-        r = q / (e - 1) * (e * std::cosh(F) - 1);
-        nu = 2 * std::atan(std::sqrt((e + 1) / (e - 1)) * std::tanh(F / 2));
-    }
-    const double u = nu + o.peri * kDeg, W = o.node * kDeg, I = o.i * kDeg;
-    const double p[3] = {r * (std::cos(W) * std::cos(u) - std::sin(W) * std::sin(u) * std::cos(I)),
-                         r * (std::sin(W) * std::cos(u) + std::cos(W) * std::sin(u) * std::cos(I)),
-                         r * std::sin(u) * std::sin(I)};
-    if (o.basePlane == 1) {
-        std::memcpy(out, p, sizeof p);
-        return;
-    }
-    const double eps = 84381.406 * kArcsec;  // the J2000 obliquity
-    out[0] = p[0];
-    out[1] = std::cos(eps) * p[1] - std::sin(eps) * p[2];
-    out[2] = std::sin(eps) * p[1] + std::cos(eps) * p[2];
-}
-
-double Angle(const double a[3], const double b[3])
-{
-    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
-}
+using two_body::Angle;
 
 // ---- the record the user catalogue stores -----------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/two_body.h"
 #include "tests/support/user_orbits.h"
 #include <erfa.h>
 #include <gtest/gtest.h>
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr double kHalfTurn = 3.14159265358979323846;
-constexpr double kDeg = kHalfTurn / 180.0;
-constexpr double kArcsec = kDeg / 3600.0;
+using two_body::kArcsec;
+using two_body::kDeg;
+using two_body::kHalfTurn;
 // The Sun's mass in the units of Gauss's constant (AU^3 / day^2).
 constexpr double kMu = 0.01720209895 * 0.01720209895;
 constexpr int32_t kDay = 2461392;        // with the fraction: 2026 December 18, 0h
@@ -33,7 +34,10 @@ constexpr double kFraction = 0.5;
 constexpr int32_t kEpochDay = 2461300;   // 92 days before
 constexpr double kEpochFraction = 0.25;
 
-enum Element9 { kPerihelionTime = 0, kMeanAnomaly = 1, kTrueAnomaly = 2, kNodeTime = 3 };
+using two_body::kMeanAnomaly;
+using two_body::kNodeTime;
+using two_body::kTrueAnomaly;
+constexpr int kPerihelionTime = two_body::kPericentreTime;
 
 // One orbit as the user types it (angles in degrees, times as Julian dates).
 struct Orbit {
@@ -48,100 +52,18 @@ struct Orbit {
 
 double Epoch() { return kEpochDay + kEpochFraction; }
 
-// ---- a two-body solution of the test's own ---------------------------------------------
+// ---- the two-body solution (tests/support/two_body.h) -----------------------------------
 
-// The mean motion (for e = 1 the rate of Barker's equation) the elements imply.
-double Rate(const Orbit& o)
+two_body::Elements Elements(const Orbit& o)
 {
-    if (o.e == 1.0)
-        return std::sqrt(kMu / (2 * o.q * o.q * o.q));
-    const double a = std::fabs(o.q / (1 - o.e));
-    return std::sqrt(kMu / (a * a * a));
+    return {kMu, o.q, o.e, o.i, o.node, o.peri, o.element9, o.value, o.basePlane, Epoch()};
 }
 
-// The days from the perihelion to the place of true anomaly nu (radians).
-double DaysFromPerihelion(const Orbit& o, double nu)
-{
-    const double e = o.e, h = std::tan(nu / 2);
-    double m;
-    if (e < 1) {
-        const double E = 2 * std::atan(std::sqrt((1 - e) / (1 + e)) * h);
-        m = E - e * std::sin(E);
-    } else if (e == 1) {
-        m = h + h * h * h / 3;
-    } else {
-        const double F = 2 * std::atanh(std::sqrt((e - 1) / (e + 1)) * h);
-        m = e * std::sinh(F) - F;
-    }
-    return m / Rate(o);
-}
+void Place(const Orbit& o, double t, double out[3]) { two_body::Place(Elements(o), t, out); }
+double Rate(const Orbit& o) { return two_body::Rate(Elements(o)); }
+double PerihelionTime(const Orbit& o) { return two_body::PericentreTime(Elements(o)); }
 
-// The time of perihelion the typed elements name.
-double PerihelionTime(const Orbit& o)
-{
-    switch (o.element9) {
-    case kPerihelionTime: return o.value;
-    case kMeanAnomaly: return Epoch() - o.value * kDeg / Rate(o);
-    case kTrueAnomaly: return Epoch() - DaysFromPerihelion(o, o.value * kDeg);
-    default: return o.value - DaysFromPerihelion(o, -o.peri * kDeg);  // the node passage
-    }
-}
-
-// A root of the increasing function f between a and b, by halving.
-template <class F>
-double Root(F f, double a, double b)
-{
-    for (int k = 0; k < 200; ++k) {
-        const double m = 0.5 * (a + b);
-        (f(m) < 0 ? a : b) = m;
-    }
-    return 0.5 * (a + b);
-}
-
-// The heliocentric place (AU) at the Julian date t on the J2000 equator.
-void Place(const Orbit& o, double t, double out[3])
-{
-    const double e = o.e, q = o.q;
-    const double m = Rate(o) * (t - PerihelionTime(o));
-    double nu, r;
-    if (e < 1) {
-        const double M = std::remainder(m, 2 * kHalfTurn);
-        const double E = Root([&](double x) { return x - e * std::sin(x) - M; }, -kHalfTurn, kHalfTurn);
-        const double a = q / (1 - e);
-        r = a * (1 - e * std::cos(E));
-        nu = 2 * std::atan2(std::sqrt(1 + e) * std::sin(E / 2), std::sqrt(1 - e) * std::cos(E / 2));
-    } else if (e == 1) {
-        // Barker's equation in closed form.
-        const double w = 1.5 * m;
-        const double y = std::cbrt(w + std::sqrt(w * w + 1));
-        const double s = y - 1 / y;
-        nu = 2 * std::atan(s);
-        r = q * (1 + s * s);
-    } else {
-        const double F = Root([&](double x) { return e * std::sinh(x) - x - m; }, -60, 60);
-        const double a = q / (e - 1);
-        r = a * (e * std::cosh(F) - 1);
-        nu = 2 * std::atan(std::sqrt((e + 1) / (e - 1)) * std::tanh(F / 2));
-    }
-    const double u = nu + o.peri * kDeg, W = o.node * kDeg, I = o.i * kDeg;
-    const double p[3] = {r * (std::cos(W) * std::cos(u) - std::sin(W) * std::sin(u) * std::cos(I)),
-                         r * (std::sin(W) * std::cos(u) + std::cos(W) * std::sin(u) * std::cos(I)),
-                         r * std::sin(u) * std::sin(I)};
-    if (o.basePlane == 1) {
-        std::memcpy(out, p, sizeof p);
-        return;
-    }
-    const double eps = 84381.406 * kArcsec;  // the J2000 obliquity
-    out[0] = p[0];
-    out[1] = std::cos(eps) * p[1] - std::sin(eps) * p[2];
-    out[2] = std::sin(eps) * p[1] + std::cos(eps) * p[2];
-}
-
-double Angle(const double a[3], const double b[3])
-{
-    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
-}
+using two_body::Angle;
 
 // ---- the records the editors write ------------------------------------------------------
 
