@@ -14,6 +14,7 @@
 #include "sky/sky.h"
 #include "sky/solarsystem.h"
 #include "planets_view_fixture.h"
+#include "tests/support/apparent_place.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -24,14 +25,10 @@
 
 namespace {
 
-constexpr double kDeg = ERFA_DPI / 180;
 constexpr double kArcsec = ERFA_DAS2R;
 
-struct ViewScope {
-    SkyViewState* saved = g_pSkyViewState;
-    explicit ViewScope(SkyViewState* v) { g_pSkyViewState = v; }
-    ~ViewScope() { g_pSkyViewState = saved; }
-};
+using apparent::ObserverState;
+using apparent::ViewScope;
 
 // The planets block: every body shown as a disc; orbit switches off.
 struct Block {
@@ -50,82 +47,19 @@ struct Block {
     void Hide(int b) { bytes[96 + b] = BodyDisplayMode::Off; }
 };
 
-// The observer's state for the layer (heliocentric, the ephemeris library's Earth) and
-// for the references (ERFA's barycentric velocity over the speed of light, the distance
-// from the Sun). With a town (degrees, east positive) the observer stands there, through
-// ERFA's rotation of the Earth; without one, at the Earth's centre.
-struct ObserverState {
-    double state[6];
-    double velocity[3];
-    double sunDistance;
-};
-
+// The observer: with a town (degrees, east positive) there, through ERFA's rotation of
+// the Earth; without one, at the Earth's centre.
 ObserverState StateOf(int32_t jd, double fraction, const double* latLonDeg = nullptr)
 {
-    ObserverState s{};
-    double earth[3], earthV[3];
-    PlanetEphemeris(jd, fraction, 3, 2, earth, earthV);
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(jd, fraction, pvh, pvb);
     double geo[3] = {0, 0, 0}, geoV[3] = {0, 0, 0};
-    if (latLonDeg) {
-        double tai1, tai2, utc1, utc2, eo;
-        eraTttai(jd, fraction, &tai1, &tai2);
-        eraTaiutc(tai1, tai2, &utc1, &utc2);
-        eraASTROM astrom;
-        EXPECT_GE(eraApco13(utc1, utc2, 0.0, latLonDeg[1] * kDeg, latLonDeg[0] * kDeg, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
-                            0.55, &astrom, &eo),
-                  0);
-        for (int k = 0; k < 3; ++k) {
-            geo[k] = astrom.eb[k] - pvb[0][k];
-            geoV[k] = astrom.v[k] * ERFA_DC - pvb[1][k];
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        s.state[k] = earth[k] + geo[k];
-        s.state[3 + k] = earthV[k] + geoV[k];
-        s.velocity[k] = (pvb[1][k] + geoV[k]) / ERFA_DC;
-    }
-    s.sunDistance = eraPm(s.state);
-    return s;
+    if (latLonDeg)
+        apparent::TownOffset(jd, fraction, latLonDeg[0], latLonDeg[1], geo, geoV);
+    return apparent::StateAt(jd, fraction, geo, geoV);
 }
 
-// The body's geometric heliocentric place (AU, J2000) from the ephemeris library.
-void Heliocentric(int body, int32_t jd, double fraction, double p[3])
-{
-    double v[3], sun[3], sunV[3];
-    if (body == 10) {
-        p[0] = p[1] = p[2] = 0;
-        return;
-    }
-    PlanetEphemeris(jd, fraction, body + 1, 2, p, v);
-    if (body == 9) {  // the library's Moon is geocentric
-        PlanetEphemeris(jd, fraction, 11, 2, sun, sunV);
-        for (int k = 0; k < 3; ++k)
-            p[k] -= sun[k];
-    }
-}
-
-// The body from the observer where it was when its light left it (AU, J2000).
-void LightTimePlace(int body, int32_t jd, double fraction, const ObserverState& o, double d[3])
-{
-    double p[3], tau = 0;
-    for (int it = 0; it < 6; ++it) {
-        Heliocentric(body, jd, fraction - tau, p);
-        for (int k = 0; k < 3; ++k)
-            d[k] = p[k] - o.state[k];
-        tau = eraPm(d) / ERFA_DC;
-    }
-}
-
-// The apparent direction (unit, J2000) of the body from the observer.
-void Apparent(int body, int32_t jd, double fraction, const ObserverState& o, double out[3])
-{
-    double d[3], r, natural[3], velocity[3] = {o.velocity[0], o.velocity[1], o.velocity[2]};
-    LightTimePlace(body, jd, fraction, o, d);
-    eraPn(d, &r, natural);
-    eraAb(natural, velocity, o.sunDistance, std::sqrt(1 - eraPdp(velocity, velocity)), out);
-}
+using apparent::Apparent;
+using apparent::Heliocentric;
+using apparent::LightTimePlace;
 
 int32_t Day(int year, int month, int day, double hours, double& fraction)
 {

@@ -13,6 +13,7 @@
 #include "sky/stars.h"
 #include "sky/stars_place.h"
 #include "planets_view_fixture.h"
+#include "tests/support/apparent_place.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -22,15 +23,11 @@
 
 namespace {
 
-constexpr double kDeg = ERFA_DPI / 180;
 constexpr double kArcsec = ERFA_DAS2R;
 constexpr double kKmPerAu = ERFA_DAU / 1000;
 
-struct ViewScope {
-    SkyViewState* saved = g_pSkyViewState;
-    explicit ViewScope(SkyViewState* v) { g_pSkyViewState = v; }
-    ~ViewScope() { g_pSkyViewState = saved; }
-};
+using apparent::ObserverState;
+using apparent::ViewScope;
 
 // Every body shown as a disc.
 struct Block {
@@ -60,21 +57,8 @@ struct Moment {
     int year, month, day, hour, minute;  // TT
 };
 
-// The observer's state for the program (heliocentric, the ephemeris library's Earth)
-// and for the reference (ERFA's barycentric velocity, its distance from the Sun).
-struct ObserverState {
-    double state[6];      // AU, AU/day
-    double velocity[3];   // over the speed of light
-    double sunDistance;   // AU
-};
-
 ObserverState StateOf(const Observer& o, int32_t jd, double fraction)
 {
-    ObserverState s{};
-    double earth[3], earthV[3];
-    PlanetEphemeris(jd, fraction, 3, 2, earth, earthV);
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(jd, fraction, pvh, pvb);
     double geo[3], geoV[3];  // the observer from the Earth's centre, GCRS, AU and AU/day
     if (o.latDeg == kInSpace) {
         const double r = 36000.0 / kKmPerAu, w = 3.07 * 86400.0 / kKmPerAu;
@@ -82,59 +66,15 @@ ObserverState StateOf(const Observer& o, int32_t jd, double fraction)
         geo[0] = r * h, geo[1] = r * h, geo[2] = 0;
         geoV[0] = -w * h, geoV[1] = w * h, geoV[2] = 0;
     } else {
-        // ERFA's UTC of the moment (TT), the observer through ERFA's Earth rotation.
-        double tai1, tai2, utc1, utc2;
-        eraTttai(jd, fraction, &tai1, &tai2);
-        eraTaiutc(tai1, tai2, &utc1, &utc2);
-        eraASTROM astrom;
-        double eo;
-        EXPECT_GE(eraApco13(utc1, utc2, 0.0, o.lonDeg * kDeg, o.latDeg * kDeg, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.55,
-                            &astrom, &eo),
-                  0);
-        for (int k = 0; k < 3; ++k) {
-            geo[k] = astrom.eb[k] - pvb[0][k];
-            geoV[k] = astrom.v[k] * ERFA_DC - pvb[1][k];
-        }
+        apparent::TownOffset(jd, fraction, o.latDeg, o.lonDeg, geo, geoV);
     }
-    for (int k = 0; k < 3; ++k) {
-        s.state[k] = earth[k] + geo[k];
-        s.state[3 + k] = earthV[k] + geoV[k];
-        s.velocity[k] = (pvb[1][k] + geoV[k]) / ERFA_DC;
-    }
-    s.sunDistance = eraPm(s.state);
-    return s;
-}
-
-// The body's geometric heliocentric place (AU, J2000) from the ephemeris library.
-void Heliocentric(int body, int32_t jd, double fraction, double p[3])
-{
-    double v[3], sun[3], sunV[3];
-    if (body == 10) {
-        p[0] = p[1] = p[2] = 0;
-        return;
-    }
-    PlanetEphemeris(jd, fraction, body + 1, 2, p, v);
-    if (body == 9) {  // the library's Moon is geocentric
-        PlanetEphemeris(jd, fraction, 11, 2, sun, sunV);
-        for (int k = 0; k < 3; ++k)
-            p[k] -= sun[k];
-    }
+    return apparent::StateAt(jd, fraction, geo, geoV);
 }
 
 // The apparent direction (unit, J2000) of the body from the observer.
-void Reference(int body, int32_t jd, double fraction, ObserverState o, double out[3])
+void Reference(int body, int32_t jd, double fraction, const ObserverState& o, double out[3])
 {
-    double p[3], d[3], tau = 0;
-    for (int it = 0; it < 6; ++it) {
-        Heliocentric(body, jd, fraction - tau, p);
-        for (int k = 0; k < 3; ++k)
-            d[k] = p[k] - o.state[k];
-        tau = eraPm(d) / ERFA_DC;
-    }
-    double natural[3];
-    eraPn(d, &tau, natural);
-    const double v2 = eraPdp(o.velocity, o.velocity);
-    eraAb(natural, o.velocity, o.sunDistance, std::sqrt(1 - v2), out);
+    apparent::Apparent(body, jd, fraction, o, out);
 }
 
 const SkyItem* Find(const SkyItemArray& items, int b)

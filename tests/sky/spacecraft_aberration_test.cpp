@@ -11,7 +11,9 @@
 #include "framework/settingsblocks.h"
 #include "sky/sky.h"
 #include "planets_view_fixture.h"
+#include "tests/support/apparent_place.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/user_spacecraft.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -26,62 +28,9 @@ namespace {
 
 constexpr double kArcsec = ERFA_DAS2R;
 
-struct ViewScope {
-    SkyViewState* saved = g_pSkyViewState;
-    explicit ViewScope(SkyViewState* v) { g_pSkyViewState = v; }
-    ~ViewScope() { g_pSkyViewState = saved; }
-};
-
-// A user's spacecraft on a conic in the plane of the J2000 equator, angles in radians.
-struct Craft {
-    const char* name;
-    int32_t centralBody;   // BodyIndex, 10 the Sun
-    double a, e, i, node, peri, meanAnomaly;
-};
-
-SpacecraftDescription Describe(const Craft& c, int32_t id)
-{
-    SpacecraftDescription d{};
-    std::snprintf(d.name, sizeof d.name, "%s", c.name);
-    d.id = id;
-    d.kind = c.centralBody == 10 ? kTrajectoryAboutSun : kTrajectoryAboutPlanet;
-    d.basePlane = 1;
-    d.equinoxCode = 2;
-    d.anomalyCode = 1;
-    d.angleUnit = 1;
-    d.centralBody = c.centralBody;
-    d.epochDay = 2451545;
-    d.validFrom = 2415020.5;
-    d.validTo = 2488069.5;
-    d.distance = c.a;
-    d.e = c.e;
-    d.i = c.i;
-    d.node = c.node;
-    d.peri = c.peri;
-    d.anomaly = c.meanAnomaly;
-    d.magnitudeClass = 20;
-    return d;
-}
-
-// The Earth's centre as the observer: its heliocentric state for the layer, and its
-// barycentric velocity (over the speed of light) and distance from the Sun for ERFA.
-struct Observer {
-    double state[6];
-    double velocity[3];
-    double sunDistance;
-};
-
-Observer EarthCentre(int32_t jd, double fraction)
-{
-    Observer o{};
-    PlanetEphemeris(jd, fraction, 3, 2, o.state, o.state + 3);
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(jd, fraction, pvh, pvb);
-    for (int k = 0; k < 3; ++k)
-        o.velocity[k] = pvb[1][k] / ERFA_DC;
-    o.sunDistance = eraPm(o.state);
-    return o;
-}
+using apparent::ObserverState;
+using apparent::ViewScope;
+using usercraft::Craft;
 
 class SpacecraftAberration : public ::testing::Test {
 protected:
@@ -101,35 +50,14 @@ protected:
         std::filesystem::remove_all(folder);
     }
     // The craft as the only record of the user's file, selected in the block; its id.
-    int32_t Select(const Craft& c)
-    {
-        const SpacecraftDescription d = Describe(c, 41);
-        const std::string path = folder + "/user_Spacecraft.ctl";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const int32_t kind = 4;
-        out.write(reinterpret_cast<const char*>(&kind), 4);
-        out.write(reinterpret_cast<const char*>(&d), sizeof d);
-        out.close();
-        layer.SetUserFile(path);
-        layer.ForgetSelection();
-        const int32_t id = int32_t(USER_OBJECT_FLAG | 41u);
-        block.m_selectedSpacecraft.SetInt32(id);
-        return id;
-    }
+    int32_t Select(const Craft& c) { return usercraft::SelectOnly(layer, block, folder, c); }
     // The apparent direction (unit, J2000) of the craft from the observer.
-    void Reference(int32_t id, int32_t jd, double fraction, Observer o, double out[3])
+    void Reference(int32_t id, int32_t jd, double fraction, const ObserverState& o, double out[3])
     {
-        double p[3], v[3], cp[3], cv[3], d[3], tau = 0;
-        for (int it = 0; it < 6; ++it) {
-            ASSERT_TRUE(layer.IntegratePosition(id, jd, fraction - tau, p, v, cp, cv));
-            for (int k = 0; k < 3; ++k)
-                d[k] = p[k] - o.state[k];
-            tau = eraPm(d) / ERFA_DC;
-        }
-        double natural[3];
-        eraPn(d, &tau, natural);
-        const double v2 = eraPdp(o.velocity, o.velocity);
-        eraAb(natural, o.velocity, o.sunDistance, std::sqrt(1 - v2), out);
+        double d[3], v[3], cp[3], cv[3];
+        ASSERT_TRUE(apparent::LightTimePlace(
+            [&](double f, double p[3]) { return layer.IntegratePosition(id, jd, f, p, v, cp, cv); }, fraction, o, d));
+        apparent::Aberrate(d, o, out);
     }
 
     std::string folder;
@@ -156,7 +84,7 @@ TEST_F(SpacecraftAberration, ACraftIsDrawnAtItsApparentPlace)
         const int32_t id = Select(c.craft);
         const int32_t jd = int32_t(std::floor(c.jd));
         const double fraction = c.jd - jd;
-        const Observer o = EarthCentre(jd, fraction);
+        const ObserverState o = apparent::EarthCentre(jd, fraction);
         double ref[3];
         Reference(id, jd, fraction, o, ref);
         SkyViewState view = ViewAt(jd, fraction, ref, 3e-4, 400, 400);

@@ -13,7 +13,9 @@
 #include "sky/sky.h"
 #include "sky/solarsystem.h"
 #include "planets_view_fixture.h"
+#include "tests/support/apparent_place.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/user_spacecraft.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -29,42 +31,9 @@ namespace {
 
 constexpr double kArcsec = ERFA_DAS2R;
 
-struct ViewScope {
-    SkyViewState* saved = g_pSkyViewState;
-    explicit ViewScope(SkyViewState* v) { g_pSkyViewState = v; }
-    ~ViewScope() { g_pSkyViewState = saved; }
-};
-
-// A user's spacecraft on a conic in the plane of the J2000 equator, angles in radians.
-struct Craft {
-    const char* name;
-    int32_t centralBody;   // BodyIndex, 10 the Sun
-    double a, e, i, node, peri, meanAnomaly;
-};
-
-SpacecraftDescription Describe(const Craft& c, int32_t id)
-{
-    SpacecraftDescription d{};
-    std::snprintf(d.name, sizeof d.name, "%s", c.name);
-    d.id = id;
-    d.kind = c.centralBody == 10 ? kTrajectoryAboutSun : kTrajectoryAboutPlanet;
-    d.basePlane = 1;
-    d.equinoxCode = 2;
-    d.anomalyCode = 1;
-    d.angleUnit = 1;
-    d.centralBody = c.centralBody;
-    d.epochDay = 2451545;
-    d.validFrom = 2415020.5;
-    d.validTo = 2488069.5;
-    d.distance = c.a;
-    d.e = c.e;
-    d.i = c.i;
-    d.node = c.node;
-    d.peri = c.peri;
-    d.anomaly = c.meanAnomaly;
-    d.magnitudeClass = 20;
-    return d;
-}
+using apparent::ObserverState;
+using apparent::ViewScope;
+using usercraft::Craft;
 
 class SpacecraftOrbitLine : public ::testing::Test {
 protected:
@@ -85,21 +54,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
     // The craft as the only record of the user's file, selected in the block; its id.
-    int32_t Select(const Craft& c)
-    {
-        const SpacecraftDescription d = Describe(c, 41);
-        const std::string path = folder + "/user_Spacecraft.ctl";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const int32_t kind = 4;
-        out.write(reinterpret_cast<const char*>(&kind), 4);
-        out.write(reinterpret_cast<const char*>(&d), sizeof d);
-        out.close();
-        layer.SetUserFile(path);
-        layer.ForgetSelection();
-        const int32_t id = int32_t(USER_OBJECT_FLAG | 41u);
-        block.m_selectedSpacecraft.SetInt32(id);
-        return id;
-    }
+    int32_t Select(const Craft& c) { return usercraft::SelectOnly(layer, block, folder, c); }
 
     std::string folder;
     OrbitMap orbits;
@@ -131,22 +86,12 @@ TEST_F(SpacecraftOrbitLine, TheOrbitLineRunsThroughTheCraftAtHighZoom)
 
         // The observer: the Earth's centre, its heliocentric state for the layer, its
         // barycentric velocity (over the speed of light) for ERFA.
-        double state[6];
-        PlanetEphemeris(jd, fraction, 3, 2, state, state + 3);
-        double pvh[2][3], pvb[2][3], beta[3];
-        eraEpv00(jd, fraction, pvh, pvb);
-        for (int k = 0; k < 3; ++k)
-            beta[k] = pvb[1][k] / ERFA_DC;
-        double p[3], v[3], cp[3], cv[3], d[3], tau = 0;
-        for (int it = 0; it < 6; ++it) {
-            ASSERT_TRUE(layer.IntegratePosition(id, jd, fraction - tau, p, v, cp, cv));
-            for (int k = 0; k < 3; ++k)
-                d[k] = p[k] - state[k];
-            tau = eraPm(d) / ERFA_DC;
-        }
-        double natural[3], r, ref[3];
-        eraPn(d, &r, natural);
-        eraAb(natural, beta, eraPm(state), std::sqrt(1 - eraPdp(beta, beta)), ref);
+        const ObserverState o = apparent::EarthCentre(jd, fraction);
+        double v[3], cp[3], cv[3], d[3];
+        ASSERT_TRUE(apparent::LightTimePlace(
+            [&](double f, double p[3]) { return layer.IntegratePosition(id, jd, f, p, v, cp, cv); }, fraction, o, d));
+        double natural[3], ref[3];
+        apparent::Aberrate(d, o, ref, natural);
 
         // How far beside the apparent place a line through the light-time place runs.
         double along[3], across[3], acrossUnit[3], shift[3], len;
@@ -159,7 +104,7 @@ TEST_F(SpacecraftOrbitLine, TheOrbitLineRunsThroughTheCraftAtHighZoom)
         const double beside = std::fabs(eraPdp(shift, acrossUnit)) / kArcsec;
 
         SkyViewState view = ViewAt(jd, fraction, ref, 3e-4, 400, 400);
-        std::memcpy(view.m_observerState, state, sizeof state);
+        std::memcpy(view.m_observerState, o.state, sizeof o.state);
         ViewScope scope(&view);
         const double scale = PixelsPerArcsec(view);
         ASSERT_GT(beside * scale, 2.0) << "the aberration moves the craft off its orbit's line by pixels here";
