@@ -14,6 +14,7 @@
 #include "sky/smallbody_file.h"
 #include "tests/sky/label_crowd_fixture.h"
 #include "tests/sky/planets_view_fixture.h"
+#include "tests/support/small_body_sky.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +128,7 @@ TEST(AsteroidLabels, OnlyADrawnAsteroidTakesALabelAmongTheStars)
         LabelMap labels;
         FixedMeasurer measurer;
         SearchSpace space;
-        SearchSpaceSetup(space, kWidth, kHeight, 100, 75);
-        space.labels = &labels;
-        space.measurer = &measurer;
+        SetUpLabelSpace(space, labels, measurer);
         T_Asteroids asteroids;
         asteroids.Init(nullptr, &space, nullptr);
 

@@ -13,6 +13,7 @@
 #include "sky/smallbody_file.h"
 #include "tests/sky/label_crowd_fixture.h"
 #include "tests/sky/planets_view_fixture.h"
+#include "tests/support/small_body_sky.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +34,6 @@ SmallBodyElementRecord CometRecord(uint8_t magnitudeClass)
     r.group = kCometElliptic;
     r.magnitudeClass = magnitudeClass;
     return r;
-}
-
-void WriteCatalogue(const SmallBodyElementRecord& rec)
-{
-    uint8_t bytes[kCometDescriptionSize];
-    EncodeSmallBodyRecord(rec, bytes);
-    Write("COM_SPH.DAT", bytes, kSmallBodyRecordSize);
-    CometNameEntry entry{};
-    std::strcpy(entry.name, "C/2004 X6");
-    EncodeCometNameEntry(entry, bytes);
-    Write("FCOMNAM.IDX", bytes, kCometNameEntrySize);
-    char designation[kCometDesignationSize] = "C/2004 X6";
-    Write("COM_DIDX.DAT", reinterpret_cast<const uint8_t*>(designation), sizeof designation);
-    CometDescription d{};
-    std::strcpy(d.name, "C/2004 X6");
-    EncodeCometDescription(d, bytes);
-    Write("COM_DESC.DAT", bytes, kCometDescriptionSize);
 }
 
 }  // namespace
@@ -78,7 +62,7 @@ TEST(CometLabels, OnlyADrawnCometTakesALabelAmongTheStars)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const SmallBodyElementRecord rec = CometRecord(c.magnitudeClass);
-        WriteCatalogue(rec);
+        WriteCometCatalogue(rec, CometDescription{});
 
         // Looking at the comet from the Earth.
         double p[3], v[3], sun[3], sv[3];
@@ -91,19 +75,10 @@ TEST(CometLabels, OnlyADrawnCometTakesALabelAmongTheStars)
         LabelMap labels;
         FixedMeasurer measurer;
         SearchSpace space;
-        SearchSpaceSetup(space, kWidth, kHeight, 100, 75);
-        space.labels = &labels;
-        space.measurer = &measurer;
+        SetUpLabelSpace(space, labels, measurer);
 
         DisplaySettings s;
-        std::memset(&s, 0, sizeof s);
-        s.m_cometsOn = 1;
-        s.m_cometDisplayMode = int16_t(c.mode);
-        s.m_cometLabels = 10;  // names shown
-        s.m_cometPerihelionRange[1] = 100.0f;
-        s.m_cometPeriodRange[1] = 1000.0f;
-        s.m_cometLabelPerihelion = 50.0f;
-        s.m_cometKinds[0] = 1;
+        ShowComets(s, c.mode);
         const CometsBlock& block = *SettingsBlockView<CometsBlock>(&s.m_cometsOn);
 
         T_Comets comets;

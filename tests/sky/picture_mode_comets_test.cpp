@@ -15,6 +15,7 @@
 #include "sky/smallbody_file.h"
 #include "tests/sky/label_crowd_fixture.h"
 #include "tests/sky/planets_view_fixture.h"
+#include "tests/support/small_body_sky.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/user_orbits.h"
 
@@ -38,18 +39,8 @@ SmallBodyElementRecord WriteCatalogue(uint8_t magnitudeClass)
     SmallBodyElementRecord rec = ThreeAuOrbit();
     rec.group = kCometElliptic;
     rec.magnitudeClass = magnitudeClass;
-    uint8_t bytes[kCometDescriptionSize];
-    EncodeSmallBodyRecord(rec, bytes);
-    Write("COM_SPH.DAT", bytes, kSmallBodyRecordSize);
-    CometNameEntry entry{};
-    std::strcpy(entry.name, "C/2004 X6");
-    EncodeCometNameEntry(entry, bytes);
-    Write("FCOMNAM.IDX", bytes, kCometNameEntrySize);
-    char designation[kCometDesignationSize] = "C/2004 X6";
-    Write("COM_DIDX.DAT", reinterpret_cast<const uint8_t*>(designation), sizeof designation);
     // The description holds the same orbit: the selected comet is placed from it.
     CometDescription d{};
-    std::strcpy(d.name, "C/2004 X6");
     d.size = 3.0f;
     d.e = 0.1f;
     d.i = 0.2f;
@@ -57,8 +48,7 @@ SmallBodyElementRecord WriteCatalogue(uint8_t magnitudeClass)
     d.peri = 0.5f;
     d.m0 = 2.0f;
     d.epochDay = kDay;
-    EncodeCometDescription(d, bytes);
-    Write("COM_DESC.DAT", bytes, kCometDescriptionSize);
+    WriteCometCatalogue(rec, d);
     return rec;
 }
 
@@ -145,9 +135,7 @@ TEST(PictureModeComets, EachCometIsDrawnInItsOwnModeAndLabelledOnlyWhenDrawn)
         LabelMap labels;
         FixedMeasurer measurer;
         SearchSpace space;
-        SearchSpaceSetup(space, kWidth, kHeight, 100, 75);
-        space.labels = &labels;
-        space.measurer = &measurer;
+        SetUpLabelSpace(space, labels, measurer);
         T_Comets comets;
         comets.Init(nullptr, &space, nullptr);
         comets.m_userFile = g_folder + "/user_Comets.ctl";
@@ -166,13 +154,7 @@ TEST(PictureModeComets, EachCometIsDrawnInItsOwnModeAndLabelledOnlyWhenDrawn)
         SkyFrameScope scope(&view);
 
         DisplaySettings s;
-        std::memset(&s, 0, sizeof s);
-        s.m_cometsOn = 1;
-        s.m_cometDisplayMode = int16_t(row.cometsMode);
-        s.m_cometLabels = 10;  // names shown
-        s.m_cometPerihelionRange[1] = 100.0f;
-        s.m_cometPeriodRange[1] = 1000.0f;
-        s.m_cometLabelPerihelion = 50.0f;
+        ShowComets(s, row.cometsMode);
         s.m_cometKinds[0] = row.which == User ? 0 : 1;  // the user's comet alone in its rows
         if (row.which != Catalogue) {
             s.m_showSelectedComet = 1;
