@@ -15,6 +15,7 @@
 #include "comets_fixture.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/skyviewstate.h"
+#include "tests/support/comet_catalogue_folder.h"
 #include "sky/comets.h"
 #include "sky/kepler.h"
 #include "sky/smallbody_file.h"
@@ -79,18 +80,12 @@ double DegreesApartFromEarth(const double p[3], const double q[3], double jd)
     return std::atan2(Length(c), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / kDeg;
 }
 
+// The sets of a comet by name in an index (none, -1 to -1, where it is not there).
 CometNameEntry EntryOf(const std::vector<uint8_t>& index, const char* name)
 {
-    for (size_t k = 0; k < index.size() / kCometNameEntrySize; ++k) {
-        CometNameEntry e;
-        DecodeCometNameEntry(index.data() + k * kCometNameEntrySize, e);
-        if (std::strcmp(e.name, name) == 0)
-            return e;
-    }
-    ADD_FAILURE() << name << " is not in the index";
     CometNameEntry none{};
     none.first = none.last = -1;
-    return none;
+    return cometfx::EntryOf(index, name, none);
 }
 
 // The set the layer takes for a comet at a time, as the sky, the information window and the
@@ -177,28 +172,6 @@ std::string LongPeriodFillers(int count)
 
 std::string Rows() { return std::string(kHeader) + kEncke + "," + kRecent + "," + LongPeriodFillers(800) + kHaleBopp + "]}"; }
 
-// Writes a built catalogue into a fresh folder and points CATALOGS: at it while it lives.
-struct CatalogueFolder {
-    explicit CatalogueFolder(const CometFiles& files)
-    {
-        dir = std::filesystem::temp_directory_path() / ("nx_comet_epoch_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        asteroidsfx::Folder() = dir.string();
-        asteroidsfx::WriteFile(dir.string() + "/COM_SPH.DAT", files.elements);
-        asteroidsfx::WriteFile(dir.string() + "/COM_DIDX.DAT", files.designations);
-        asteroidsfx::WriteFile(dir.string() + "/COM_DESC.DAT", files.descriptions);
-        asteroidsfx::WriteFile(dir.string() + "/FCOMNAM.IDX", files.nameIndex);
-        FW_SetMediaResolver(&asteroidsfx::Resolve);
-    }
-    ~CatalogueFolder()
-    {
-        FW_SetMediaResolver(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-};
-
 CometDescription DescriptionOf(const CometFiles& files, int set)
 {
     CometDescription d{};
@@ -251,7 +224,7 @@ TEST(CometEpoch, APeriodicCometGainsASetAtTheEpochOnItsPublishedOrbit)
     EXPECT_EQ(plain.movedSets, 0);
     EXPECT_EQ(plain.sets, plain.comets);
 
-    CatalogueFolder folder(files);
+    cometfx::CatalogueFolder folder("nx_comet_epoch_", files);
     T_Comets layer;
     ASSERT_EQ(layer.LoadCatalogue(), 1);
     EXPECT_EQ(ChosenSet(layer, encke, 2457388.5), encke.first);  // 2016 January 1

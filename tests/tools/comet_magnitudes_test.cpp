@@ -8,6 +8,7 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/skyviewstate.h"
+#include "tests/support/comet_catalogue_folder.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "tools/lib/smallbody_build.h"
@@ -63,18 +64,7 @@ std::string Document()
     return std::string(kHeader) + kHalley + "," + Fillers(800) + kHaleBopp + "," + kLeonard + "," + kFragment + "]}";
 }
 
-// The sets of a comet by name in an index.
-CometNameEntry EntryOf(const std::vector<uint8_t>& index, const char* name)
-{
-    for (size_t k = 0; k < index.size() / kCometNameEntrySize; ++k) {
-        CometNameEntry e;
-        DecodeCometNameEntry(index.data() + k * kCometNameEntrySize, e);
-        if (std::strcmp(e.name, name) == 0)
-            return e;
-    }
-    ADD_FAILURE() << name << " is not in the index";
-    return CometNameEntry{};
-}
+using cometfx::EntryOf;
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -252,24 +242,7 @@ TEST(CometLayer, ImageModeMagnitudeFollowsTheSetsLaw)
     CometFiles files;
     std::string why;
     ASSERT_TRUE(BuildCometFiles(Document(), kHistoric, files, &why, kListed)) << why;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("nx_comet_magnitudes_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    asteroidsfx::Folder() = dir.string();
-    asteroidsfx::WriteFile(dir.string() + "/COM_SPH.DAT", files.elements);
-    asteroidsfx::WriteFile(dir.string() + "/COM_DIDX.DAT", files.designations);
-    asteroidsfx::WriteFile(dir.string() + "/COM_DESC.DAT", files.descriptions);
-    asteroidsfx::WriteFile(dir.string() + "/FCOMNAM.IDX", files.nameIndex);
-    FW_SetMediaResolver(&asteroidsfx::Resolve);
-    struct Cleanup {
-        std::filesystem::path dir;
-        ~Cleanup()
-        {
-            FW_SetMediaResolver(nullptr);
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } cleanup{dir};
+    cometfx::CatalogueFolder folder("nx_comet_magnitudes_", files);
 
     const struct {
         const char* comet;

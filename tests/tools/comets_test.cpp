@@ -5,6 +5,7 @@
 #include "comets_fixture.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/skyviewstate.h"
+#include "tests/support/comet_catalogue_folder.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "tools/lib/smallbody_build.h"
@@ -69,36 +70,17 @@ struct CometCatalogue {
         std::string why;
         ok = BuildCometFiles(CometDocument(), kHistoric, files, &why);
         error = why;
-        dir = std::filesystem::temp_directory_path() / ("nx_comets_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        asteroidsfx::Folder() = dir.string();
-        asteroidsfx::WriteFile(dir.string() + "/COM_SPH.DAT", files.elements);
-        asteroidsfx::WriteFile(dir.string() + "/COM_DIDX.DAT", files.designations);
-        asteroidsfx::WriteFile(dir.string() + "/COM_DESC.DAT", files.descriptions);
-        asteroidsfx::WriteFile(dir.string() + "/FCOMNAM.IDX", files.nameIndex);
-        FW_SetMediaResolver(&asteroidsfx::Resolve);
-    }
-    ~CometCatalogue()
-    {
-        FW_SetMediaResolver(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        folder.Write("nx_comets_", files);
     }
     // The sets of a comet by name.
     CometNameEntry Entry(const char* name) const
     {
-        for (size_t k = 0; k < files.nameIndex.size() / kCometNameEntrySize; ++k) {
-            CometNameEntry e;
-            DecodeCometNameEntry(files.nameIndex.data() + k * kCometNameEntrySize, e);
-            if (std::strcmp(e.name, name) == 0)
-                return e;
-        }
-        return CometNameEntry{};
+        return cometfx::FindEntry(files.nameIndex, name).value_or(CometNameEntry{});
     }
     CometFiles files;
     bool ok = false;
     std::string error;
-    std::filesystem::path dir;
+    cometfx::CatalogueFolder folder;
 };
 
 using asteroidsfx::ViewScope;
@@ -385,7 +367,7 @@ TEST(CometLayer, DescriptionsAndTheEndOfTheInterval)
     EXPECT_FLOAT_EQ(d.H, 12.0f);  // the total magnitude, read at 209
     EXPECT_EQ(layer.GetDescription(int32_t(cat.files.sets), &d), 0);
     EXPECT_EQ(layer.GetDescription(-1, &d), 0);
-    std::filesystem::resize_file(cat.dir / "COM_DESC.DAT", 3 * kCometDescriptionSize - 1);
+    std::filesystem::resize_file(cat.folder.dir / "COM_DESC.DAT", 3 * kCometDescriptionSize - 1);
     EXPECT_EQ(layer.GetDescription(1, &d), 1);
     EXPECT_EQ(layer.GetDescription(2, &d), 0);
 
