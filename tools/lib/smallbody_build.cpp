@@ -74,6 +74,25 @@ bool Columns(const JsonValue& doc, const std::vector<std::string>& wanted, std::
 
 void Append(std::vector<uint8_t>& file, const uint8_t* bytes, size_t n) { file.insert(file.end(), bytes, bytes + n); }
 
+// Runs work(k) for every k below count on up to `threads` threads (1 to 64), each index
+// once; the threads share nothing but the next index to take.
+template <class Work>
+void ForEachOnThreads(size_t count, int threads, Work work)
+{
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t k = next++; k < count; k = next++)
+            work(k);
+    };
+    const int n = std::clamp(threads, 1, 64);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
 }  // namespace
 
 void SplitAsteroidName(const std::string& full, long& number, std::string& name, std::string& designation)
@@ -337,20 +356,11 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
     }
 
     if (epoch != 0.0) {
-        // Each body on its own: the threads share nothing but the next row to take.
+        // Each body on its own.
         std::vector<char> moved(listed.size(), 0);
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            for (size_t k = next++; k < listed.size(); k = next++)
-                moved[k] = MoveElementsToEpoch(listed[k].el, epoch, listed[k].el) ? 1 : 0;
-        };
-        const int n = std::clamp(threads, 1, 64);
-        std::vector<std::thread> pool;
-        for (int t = 1; t < n; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool)
-            t.join();
+        ForEachOnThreads(listed.size(), threads, [&](size_t k) {
+            moved[k] = MoveElementsToEpoch(listed[k].el, epoch, listed[k].el) ? 1 : 0;
+        });
         for (size_t k = 0; k < listed.size(); ++k)
             if (!moved[k])
                 out.notMoved.push_back(listed[k].fullName);
@@ -732,19 +742,9 @@ void MovePeriodicComets(std::vector<CometBody>& comets, double epoch, int thread
         const CometSet copy = *newest;
         comets[c].sets.push_back(copy);  // its elements are filled in below
     }
-    // Each comet on its own: the threads share nothing but the next one to take.
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t k = next++; k < moves.size(); k = next++)
-            moves[k].ok = MoveElementsToEpoch(moves[k].from, epoch, moves[k].to);
-    };
-    const int n = std::clamp(threads, 1, 64);
-    std::vector<std::thread> pool;
-    for (int t = 1; t < n; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    // Each comet on its own.
+    ForEachOnThreads(moves.size(), threads,
+                     [&](size_t k) { moves[k].ok = MoveElementsToEpoch(moves[k].from, epoch, moves[k].to); });
 
     // The epoch's year (Gregorian calendar) for the label.
     const long z = long(std::floor(epoch + 0.5)), alpha = long((z - 1867216.25) / 36524.25);
