@@ -1,5 +1,6 @@
 // A built comet catalogue for the catalogue builder's tests: its files written into a
-// folder of the test's own that CATALOGS: resolves to, and its comets found by name.
+// folder of the test's own that CATALOGS: resolves to, its comets found by name, and the
+// data tree the build wrote as the media folders.
 #pragma once
 #include "framework/fw.h"
 #include "sky/smallbody_file.h"
@@ -66,6 +67,17 @@ inline CometNameEntry EntryOf(const std::vector<uint8_t>& index, const char* nam
         return *e;
     ADD_FAILURE() << name << " is not in the index";
     return missing;
+}
+
+// CATALOGS: and the other media folders resolved in the data tree the build wrote.
+inline const char* BuiltTree(const char* virtualPath)
+{
+    static std::string path;
+    path = std::string(NX_BUILD_DIR) + "/" + virtualPath;
+    for (char& ch : path)
+        if (ch == ':')
+            ch = '/';
+    return path.c_str();
 }
 
 }  // namespace cometfx

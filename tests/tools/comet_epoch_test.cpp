@@ -243,18 +243,9 @@ struct BuiltCatalogue {
         built = !index.empty() && std::filesystem::exists(root / "CATALOGS" / "COM_SPH.DAT") &&
                 std::filesystem::exists(root / "CATALOGS" / "COM_DESC.DAT");
         if (built)
-            FW_SetMediaResolver(&Resolve);
+            FW_SetMediaResolver(&cometfx::BuiltTree);
     }
     ~BuiltCatalogue() { FW_SetMediaResolver(nullptr); }
-    static const char* Resolve(const char* virtualPath)
-    {
-        static std::string path;
-        path = std::string(NX_BUILD_DIR) + "/" + virtualPath;
-        for (char& ch : path)
-            if (ch == ':')
-                ch = '/';
-        return path.c_str();
-    }
     std::vector<uint8_t> index;
     bool built = false;
 };

@@ -290,15 +290,7 @@ TEST(CometLayer, ImageModeMagnitudeFollowsTheSetsLaw)
 
 namespace {
 
-const char* BuiltTree(const char* virtualPath)
-{
-    static std::string path;
-    path = std::string(NX_BUILD_DIR) + "/" + virtualPath;
-    for (char& ch : path)
-        if (ch == ':')
-            ch = '/';
-    return path.c_str();
-}
+using cometfx::BuiltTree;
 
 }  // namespace
 
