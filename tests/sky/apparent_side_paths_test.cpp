@@ -15,6 +15,7 @@
 #include "sky/solarsystem.h"
 #include "planets_view_fixture.h"
 #include "tests/support/apparent_place.h"
+#include "tests/support/orbit_line_pixels.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -170,17 +171,7 @@ TEST(ApparentSidePaths, TheOrbitLineRunsThroughTheMoonAtHighZoom)
         ASSERT_GT(scale, 4.0);
         EXPECT_LT(std::hypot(moon->m_x - 200.0, moon->m_y - 200.0) / scale, 0.5) << "the moon stands at its apparent place";
 
-        delete g_GlobeRenderer;
-        g_GlobeRenderer = new T_GlobeRenderer;
-        DrawOrbitMap(nullptr, info, orbits);
-        double nearest = 1e9;
-        int lit = 0;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (raster.Pixel(x, y) != 0) {
-                    ++lit;
-                    nearest = std::min(nearest, std::hypot(x + 0.5 - moon->m_x, y + 0.5 - moon->m_y));
-                }
+        const auto [lit, nearest] = DrawOrbitLines(raster, info, orbits, moon->m_x, moon->m_y);
         ASSERT_GT(lit, 100) << "the orbit crosses the view";
         EXPECT_LT(nearest / scale, 1.0) << "arc seconds from the moon to its orbit line (" << beside
                                         << "\" if the orbit were not moved with it)";

@@ -14,6 +14,7 @@
 #include "sky/solarsystem.h"
 #include "planets_view_fixture.h"
 #include "tests/support/apparent_place.h"
+#include "tests/support/orbit_line_pixels.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/user_spacecraft.h"
 
@@ -118,17 +119,7 @@ TEST_F(SpacecraftOrbitLine, TheOrbitLineRunsThroughTheCraftAtHighZoom)
         ASSERT_LT(std::hypot(craft.m_x - 200.0, craft.m_y - 200.0) / scale, 0.5) << "the craft at its apparent place";
         ASSERT_EQ(orbits.size(), 1u);
 
-        delete g_GlobeRenderer;
-        g_GlobeRenderer = new T_GlobeRenderer;
-        DrawOrbitMap(nullptr, info, orbits);
-        double nearest = 1e9;
-        int lit = 0;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (raster.Pixel(x, y) != 0) {
-                    ++lit;
-                    nearest = std::min(nearest, std::hypot(x + 0.5 - craft.m_x, y + 0.5 - craft.m_y));
-                }
+        const auto [lit, nearest] = DrawOrbitLines(raster, info, orbits, craft.m_x, craft.m_y);
         ASSERT_GT(lit, 100) << "the orbit crosses the view";
         EXPECT_LT(nearest, 1.0) << "pixels from the craft to its orbit line (" << beside * scale
                                 << " if the orbit were not moved with it)";
