@@ -384,36 +384,12 @@ int AppendUserRecord(const std::string& path, const UserKindInfo& kind, const ui
     return ::stat(path.c_str(), &st) == 0 ? 1 : 0;
 }
 
-int ReplaceUserRecord(const std::string& path, const UserKindInfo& kind, const uint8_t* working,
-                      const PrepareUserRecord& prepare)
-{
-    const std::string name = UserRecordName(working, kind);
-    UserCatalogFile f;
-    const UserRewriteResult result = RewriteUserCatalog(
-        path, kind, false,
-        [&](const UserCatalogFile& now, std::vector<uint8_t>& out) {
-            out = WholeRecords(now, kind, false);
-            out.resize(4);
-            for (size_t i = 0; i < now.count; ++i) {
-                const uint8_t* r = now.Record(i);
-                if (UserRecordName(r, kind) != name) {
-                    out.insert(out.end(), r, r + kind.recordSize);
-                    continue;
-                }
-                const int32_t id =
-                    kind.idRule == UserIdRule::NameHash ? HashObjectName(name.c_str()) : UserRecordId(r, kind);
-                AppendPrepared(out, kind, working, id, prepare);
-            }
-            return UserRewriteStep::Write;
-        },
-        &f);
-    if (result != UserRewriteResult::Written)
-        return 0;
-    TellDroppedTail(path, f);
-    return 1;
-}
+namespace {
 
-int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name)
+// Rewrites the file as it is now with the records named `name` handed to `matched` (which
+// appends what takes their place, or nothing) and every other record kept; 1 when written.
+template <class Matched>
+int RewriteNamedRecords(const std::string& path, const UserKindInfo& kind, const std::string& name, Matched matched)
 {
     UserCatalogFile f;
     const UserRewriteResult result = RewriteUserCatalog(
@@ -425,6 +401,8 @@ int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const st
                 const uint8_t* r = now.Record(i);
                 if (UserRecordName(r, kind) != name)
                     out.insert(out.end(), r, r + kind.recordSize);
+                else
+                    matched(out, r);
             }
             return UserRewriteStep::Write;
         },
@@ -433,4 +411,21 @@ int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const st
         return 0;
     TellDroppedTail(path, f);
     return 1;
+}
+
+}  // namespace
+
+int ReplaceUserRecord(const std::string& path, const UserKindInfo& kind, const uint8_t* working,
+                      const PrepareUserRecord& prepare)
+{
+    const std::string name = UserRecordName(working, kind);
+    return RewriteNamedRecords(path, kind, name, [&](std::vector<uint8_t>& out, const uint8_t* r) {
+        const int32_t id = kind.idRule == UserIdRule::NameHash ? HashObjectName(name.c_str()) : UserRecordId(r, kind);
+        AppendPrepared(out, kind, working, id, prepare);
+    });
+}
+
+int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name)
+{
+    return RewriteNamedRecords(path, kind, name, [](std::vector<uint8_t>&, const uint8_t*) {});
 }
