@@ -96,7 +96,22 @@ int SkyIntegratePosition(int32_t type, int32_t index, int32_t jd, double fractio
     }
     if (type == OBJ_COMET) {
         T_Comets* comets = sky->GetCometsLayer();
-        return comets ? comets->IntegratePosition(index, jd, fraction, pos, vel) : 0;
+        if (!comets)
+            return 0;
+        // A catalogue comet is named by one of its element sets (Find and the information
+        // window name its first): it is placed, as its layer and its information window
+        // place it, with the set whose epoch is nearest the time asked for.
+        int32_t set = index;
+        if (index >= 0 && index <= 32767) {
+            SkyViewState at = g_pSkyViewState ? *g_pSkyViewState : SkyViewState{};
+            at.m_jd = jd;
+            at.m_dayFraction = fraction;
+            const ViewStateScope scope(&at);
+            int16_t s16 = int16_t(index), last = 0;
+            comets->ChooseElementSet(&s16, &last);
+            set = s16;
+        }
+        return comets->IntegratePosition(set, jd, fraction, pos, vel);
     }
     if (type == OBJ_SPACECRAFT) {
         T_SpaceCraft* craft = sky->GetSpaceCraftLayer();
